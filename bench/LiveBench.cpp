@@ -54,7 +54,12 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -122,35 +127,71 @@ int Fail(const char *what)
     return 1;
 }
 
-// tandor-sim as a child process on its own virtual port.
+// tandor-sim as a child process on its own virtual port. It is spawned without QProcess: a
+// QProcess adds its output pipe and its end-of-process descriptor to the event loop that the
+// program's figures are taken from, two more descriptors for every wake-up to poll that the
+// program never has outside the benchmark. Its output goes to /dev/null, its errors to ours.
 class TSim
 {
 public:
     TSim(const QString &port, const QStringList &options)
     {
-        fProcess.setProgram(QStringLiteral(TANDOR_SIM_PATH));
-        fProcess.setArguments(QStringList{QStringLiteral("--port"), port} + options);
-        fProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        fProcess.start();
+        const QByteArray program = QByteArrayLiteral(TANDOR_SIM_PATH);
+        QList<QByteArray> args{program, "--port", port.toLocal8Bit()};
+        for (const QString &option : options)
+            args.push_back(option.toLocal8Bit());
+        std::vector<char *> argv;
+        for (QByteArray &arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        const int failed =
+            posix_spawn(&fPid, program.constData(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (failed != 0) {
+            fPid = -1;
+            return;
+        }
         const QString link = VirtualPortsFolder() + QLatin1Char('/') + port;
-        fStarted =
-            fProcess.waitForStarted(5000) && WaitFor([&] { return QFileInfo::exists(link); }, 5000);
+        fStarted = WaitFor([&] { return QFileInfo::exists(link) || !Running(); }, 5000) &&
+                   Running();
     }
     ~TSim() { Stop(); }
-    void Freeze(bool frozen) { ::kill(pid_t(fProcess.processId()), frozen ? SIGSTOP : SIGCONT); }
+    TSim(const TSim &) = delete;
+    TSim &operator=(const TSim &) = delete;
+    void Freeze(bool frozen)
+    {
+        if (Running())
+            ::kill(fPid, frozen ? SIGSTOP : SIGCONT);
+    }
     void Stop()
     {
-        if (fProcess.state() == QProcess::NotRunning)
+        if (!Running())
             return;
-        fProcess.terminate();
-        if (!fProcess.waitForFinished(5000))
-            fProcess.kill();
-        fProcess.waitForFinished(2000);
+        ::kill(fPid, SIGCONT);
+        ::kill(fPid, SIGTERM);
+        if (!WaitFor([&] { return !Running(); }, 5000)) {
+            ::kill(fPid, SIGKILL);
+            ::waitpid(fPid, nullptr, 0);
+            fEnded = true;
+        }
     }
     bool Started() const { return fStarted; }
 
 private:
-    QProcess fProcess;
+    // Whether the child has not ended; reaps it when it has.
+    bool Running()
+    {
+        if (fPid <= 0 || fEnded)
+            return false;
+        if (::waitpid(fPid, nullptr, WNOHANG) == fPid)
+            fEnded = true;
+        return !fEnded;
+    }
+    pid_t fPid = -1;
+    bool fEnded = false;
     bool fStarted = false;
 };
 
