@@ -155,8 +155,8 @@ public:
             return;
         }
         const QString link = VirtualPortsFolder() + QLatin1Char('/') + port;
-        fStarted = WaitFor([&] { return QFileInfo::exists(link) || !Running(); }, 5000) &&
-                   Running();
+        fStarted =
+            WaitFor([&] { return QFileInfo::exists(link) || !Running(); }, 5000) && Running();
     }
     ~TSim() { Stop(); }
     TSim(const TSim &) = delete;
