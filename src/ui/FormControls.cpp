@@ -14,6 +14,10 @@
 #include "ui/TrackBar.h"
 
 #include <QLabel>
+#include <QTimer>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -214,6 +218,7 @@ void TMerrowMainForm::SliderChanging(int index, int NewPos)
     this->*row.live = true;
     if (row.label)
         (this->*row.label)->setText(LabelText(row.kind, entry.value));
+    WakeForNextRefreshTick();
 }
 
 void TMerrowMainForm::SliderChange(int index)
@@ -319,6 +324,18 @@ void TMerrowMainForm::tmRefreshDetectSettingTimer()
             RepaintNow();
         }
     }
+    WakeForNextRefreshTick();
+}
+
+void TMerrowMainForm::WakeForNextRefreshTick()
+{
+    if (!fRefreshTicking || tmRefreshDetectSetting->isActive())
+        return;
+    const bool held =
+        std::any_of(std::begin(kParams), std::end(kParams),
+                    [this](const TParamRow &row) { return row.live && this->*row.live; });
+    if (held)
+        tmRefreshDetectSetting->start(fRefreshTicks.DelayToNextTick(fClock()));
 }
 
 // ---- setters ------------------------------------------------------------------------------

@@ -35,7 +35,6 @@ const char *const kBaudItems[] = {"4800", "9600", "19200", "38400", "57600", "11
 constexpr QSize kDesignedClientSize(960, 650);
 
 constexpr auto kComStateInterval = 150ms;
-constexpr auto kRefreshDetectSettingInterval = 100ms;
 constexpr auto kStartCheckInterval = 2000ms;
 constexpr auto kSaveIndicationInterval = 1000ms;
 
@@ -372,8 +371,9 @@ void TMerrowMainForm::CreateComponents()
     fRxPaintTimer = MakeTimer(this, QStringLiteral("RxPaintTimer"), kRxFrameInterval);
     fRxPaintTimer->setSingleShot(true);
     fRxPaintTimer->setTimerType(Qt::PreciseTimer);
+    // Armed tick by tick while a thumb is held (FormControls.cpp).
+    tmRefreshDetectSetting->setSingleShot(true);
     tmComState->start();
-    tmRefreshDetectSetting->start();
     tmStartCheck->start();
 
     for (TFileDialogConfig *dialog : {&SaveDialog1, &OpenDialog1}) {
@@ -499,6 +499,8 @@ void TMerrowMainForm::SetClock(TClock clock)
         };
     }
     fClock = std::move(clock);
+    // The refresh timer's ticks count from here on the new clock.
+    fRefreshTicks = TTickGrid(fClock(), kRefreshDetectSettingInterval);
 }
 
 void TMerrowMainForm::RepaintNow()

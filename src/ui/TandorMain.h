@@ -20,6 +20,7 @@
 #include "core/ComStates.h"
 #include "core/FrameThrottle.h"
 #include "core/SettingsTable.h"
+#include "core/TickGrid.h"
 #include "link/FieldSplitter.h"
 #include "link/LineFramer.h"
 #include "ui/UserSeam.h"
@@ -251,6 +252,14 @@ public:
     void tbPTToffDelayBChanging(int NewPos, bool &AllowChange);
     void tbPTToffDelayBChange();
     void tmRefreshDetectSettingTimer();
+    // The refresh timer ticks every 100 ms from start-up to shut-down, but only the ticks
+    // that have a held thumb to re-send wake the program: tmRefreshDetectSetting is armed for
+    // the next tick of that grid while a thumb is held, and sleeps otherwise (an idle window
+    // is not woken ten times a second for nothing). False stops the ticks altogether (tests,
+    // benchmarks).
+    bool fRefreshTicking = true;
+    // Arms tmRefreshDetectSetting for the next tick if a thumb is held and it is not armed.
+    void WakeForNextRefreshTick();
     void SetRaAtype(int32_t val, int32_t Nr);
     void SetRaBtype(int32_t val, int32_t Nr);
     void SetGainA(int32_t val, int32_t Nr);
@@ -338,6 +347,9 @@ private:
     // sooner waits for the interval's end in the timer.
     static constexpr std::chrono::milliseconds kRxFrameInterval{40};
     TFrameThrottle fRxPaintThrottle{kRxFrameInterval};
+    // The refresh timer's ticks, counted from the window's creation on fClock.
+    static constexpr std::chrono::milliseconds kRefreshDetectSettingInterval{100};
+    TTickGrid fRefreshTicks{std::chrono::milliseconds::zero(), kRefreshDetectSettingInterval};
     QTimer *fRxPaintTimer = nullptr;
     template <class ReadByte> bool RunReceiveEvent(int count, ReadByte &&readByte);
     void RepaintForReplies();

@@ -12,4 +12,6 @@ inline void StopWindowTimers(TMerrowMainForm &form)
     for (QTimer *t :
          {form.tmComState, form.tmRefreshDetectSetting, form.tmSaveIndication, form.tmStartCheck})
         t->stop();
+    // The refresh timer is armed again whenever a thumb is held, unless its ticks are off.
+    form.fRefreshTicking = false;
 }

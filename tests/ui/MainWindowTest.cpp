@@ -479,6 +479,8 @@ TEST_F(MainWindow, MenuHasFileAndHelpWithTheirItems)
         EXPECT_NE(f.findChild<QAction *>(QString::fromLatin1(name)), nullptr) << name;
 }
 
+// The refresh timer's ticks count from the start too, but it wakes only for those that have a
+// held thumb to re-send (ControlsWireTest): an idle window has it asleep.
 TEST_F(MainWindow, TimersCountFromTheStartExceptTheStoreIndication)
 {
     TMerrowMainForm &f = *form;
@@ -491,7 +493,7 @@ TEST_F(MainWindow, TimersCountFromTheStartExceptTheStoreIndication)
     };
     const Row rows[] = {
         {f.tmComState, "tmComState", 150ms, true},
-        {f.tmRefreshDetectSetting, "tmRefreshDetectSetting", 100ms, true},
+        {f.tmRefreshDetectSetting, "tmRefreshDetectSetting", 100ms, false},
         {f.tmStartCheck, "tmStartCheck", 2000ms, true},
         {f.tmSaveIndication, "tmSaveIndication", 1000ms, false},
     };
@@ -503,6 +505,7 @@ TEST_F(MainWindow, TimersCountFromTheStartExceptTheStoreIndication)
         EXPECT_EQ(row.timer->isActive(), row.running);
         EXPECT_EQ(row.timer->parent(), &f);
     }
+    EXPECT_TRUE(f.fRefreshTicking);
 }
 
 TEST_F(MainWindow, FileDialogsShowTheSettingsFilterAndGuardTheirFiles)

@@ -115,7 +115,10 @@ TEST_F(ControlsWireTest, HeldThumbIsResentEveryTickUntilItsRelease)
     const QByteArray line = Line(7, 256);
     EXPECT_EQ(Sent(), QByteArray());
 
-    form->tmRefreshDetectSetting->start();
+    // The refresh ticks on: the held thumb wakes it.
+    form->fRefreshTicking = true;
+    form->WakeForNextRefreshTick();
+    ASSERT_TRUE(form->tmRefreshDetectSetting->isActive());
     std::vector<qint64> arrivals;
     QByteArray pending; // bytes of a line not yet complete
     QElapsedTimer clock;
@@ -148,9 +151,10 @@ TEST_F(ControlsWireTest, HeldThumbIsResentEveryTickUntilItsRelease)
 
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_FALSE(form->fchangingDetLevelA);
-    QSignalSpy ticks(form->tmRefreshDetectSetting, &QTimer::timeout);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 3; }, 3000));
-    // After the release: the final value once, then silence however many ticks pass.
+    // The first tick after the release finds no thumb held and leaves the timer asleep: no
+    // more ticks, and so no more lines.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->tmRefreshDetectSetting->isActive(); }, 3000));
+    // After the release: the final value once, then silence.
     peer.ClearReceived();
     QByteArray after = pending + Sent();
     // A held copy already on its way when the button went up belongs before the release.
@@ -177,6 +181,59 @@ TEST_F(ControlsWireTest, RefreshTickSendsTheHeldSlidersInTheirOrder)
     for (int nr = 5; nr <= 12; ++nr)
         expected += Line(nr, 100 + nr);
     EXPECT_EQ(Sent(), expected);
+}
+
+// The refresh timer keeps a 100 ms grid from the window's start, but sleeps while no thumb is
+// held: a held thumb arms it for the grid's next tick, each tick for the next while the thumb
+// stays down, and the first tick after the release arms nothing.
+TEST_F(ControlsWireTest, RefreshWakesOnlyForAHeldThumbAndOnTheGridOfTheStart)
+{
+    ShowTypes(0, 0);
+    std::chrono::milliseconds now{1000};
+    form->SetClock([&] { return now; }); // the grid starts at 1000 ms
+    form->fRefreshTicking = true;
+    QTimer *refresh = form->tmRefreshDetectSetting;
+    ASSERT_FALSE(refresh->isActive());
+
+    TTrackBar *bar = form->tbPTTonDelayB;
+    now = std::chrono::milliseconds{1237};
+    QPoint at = Thumb(bar);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+    DragToNextPosition(bar, at);
+    ASSERT_TRUE(form->fchangingPTTonDelayB);
+    ASSERT_TRUE(refresh->isActive());
+    EXPECT_EQ(refresh->intervalAsDuration(), std::chrono::milliseconds{63});
+    EXPECT_TRUE(refresh->isSingleShot());
+
+    // The ticks themselves, on the test's clock: each one late or early by a few
+    // milliseconds arms for the grid's next, not an interval after itself.
+    const int nr = Index("PTTOnDelayB");
+    refresh->stop();
+    Sent(); // a tick of its own on a slow machine
+    for (const int tickAt : {1300, 1405, 1499}) {
+        now = std::chrono::milliseconds{tickAt};
+        form->tmRefreshDetectSettingTimer();
+        EXPECT_TRUE(refresh->isActive()) << tickAt;
+        EXPECT_EQ(refresh->intervalAsDuration().count(), 100 - (tickAt - 1000) % 100) << tickAt;
+        refresh->stop();
+        EXPECT_EQ(Sent(), Line(nr, form->SettingsData[nr].value)) << tickAt;
+    }
+
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_FALSE(form->fchangingPTTonDelayB);
+    EXPECT_EQ(Sent(), Line(nr, form->SettingsData[nr].value));
+    now = std::chrono::milliseconds{1600};
+    form->tmRefreshDetectSettingTimer();
+    EXPECT_FALSE(refresh->isActive());
+    EXPECT_EQ(Sent(), QByteArray());
+
+    // With the ticks off (tests and benchmarks drive the window alone) nothing arms it.
+    form->fRefreshTicking = false;
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
+    DragToNextPosition(bar, at);
+    EXPECT_TRUE(form->fchangingPTTonDelayB);
+    EXPECT_FALSE(refresh->isActive());
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 TEST_F(ControlsWireTest, ListChoicesSendTheirValue)
