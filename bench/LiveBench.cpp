@@ -250,6 +250,22 @@ private:
     int32_t fLast;
 };
 
+// Counts the paint events of one widget.
+class TPaintCounter : public QObject
+{
+public:
+    explicit TPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 int Flood(double seconds)
 {
     TSim sim(QStringLiteral("benchF"), {QStringLiteral("--flood")});
@@ -484,10 +500,13 @@ int Normal(double seconds)
     const auto form = ConnectedWindow(seam, QStringLiteral("benchN"));
     if (!form)
         return Fail("the window did not connect to the simulator");
-    // Once a second: the sampler's own wake-ups count in the figure.
-    const TLevelChanges changes(*form, 1000);
-    // The parameters are read once after connecting; what is measured is the steady state.
-    RunLoopFor(1);
+    // The reports are seen reaching the screen by counting the diagram's paints, which wakes
+    // the program no more often than it wakes anyway (a sampling timer would add its own).
+    TPaintCounter paints(form->ClientArea);
+    // The parameters are read once after connecting (one cycle of sixteen ticks, 2.4 s, with
+    // the loading bar); what is measured is the steady state after it.
+    RunLoopFor(3);
+    const int paints0 = paints.count;
     const double cpu0 = CpuSeconds();
     const int64_t t0 = MonotonicNs();
     RunLoopFor(seconds);
@@ -495,8 +514,9 @@ int Normal(double seconds)
     const double cpu = CpuSeconds() - cpu0;
     if (!seam->messages.empty() || !form->ComPort1->Active())
         return Fail("the window reported an error or lost the port");
-    if (changes.Count() < int(seconds) / 2)
-        return Fail("the status reports did not reach the window");
+    // Ten reports a second, each with its own paint.
+    if (paints.count - paints0 < int(5 * seconds))
+        return Fail("the status reports did not reach the screen");
     std::printf("normal_cpu_per_s=%.5f\n", cpu / wall);
     return 0;
 }

@@ -49,10 +49,8 @@ public:
     // measures the texts). Texts are measured through measures when given.
     explicit TCanvas(QImage &image, TDrawOps *record = nullptr, bool draw = true,
                      TTextMeasures *measures = nullptr)
-        : fDevice(image), fRecord(record), fDraw(draw), fMeasures(measures)
+        : fDevice(image), fRecord(record), fDraw(draw), fMeasures(measures), fFont(BaseFont())
     {
-        fFont.setFamily(QString::fromLatin1(kDiagramFontFamily));
-        fFont.setPointSize(8);
         if (fDraw) {
             fPainter.emplace(&image);
             fPainter->setRenderHint(QPainter::Antialiasing, false);
@@ -63,6 +61,20 @@ public:
 
     // Only a canvas that draws has a painter.
     QPainter &Painter() { return *fPainter; }
+
+    // The diagram's font at 8 points, the one every drawing starts with; made once, as a
+    // status report's recording and repaint each start a canvas. Never destroyed: a font
+    // that has been drawn with holds on to Qt's font engines, which go with the application.
+    static const QFont &BaseFont()
+    {
+        static const QFont *const font = [] {
+            auto *f = new QFont;
+            f->setFamily(QString::fromLatin1(kDiagramFontFamily));
+            f->setPointSize(8);
+            return f;
+        }();
+        return *font;
+    }
 
     void SetPen(const QColor &color, int width)
     {

@@ -177,9 +177,9 @@ TDiagramState CurrentState(TMerrowMainForm &f)
     state.pttActiveA = f.fPTTActiveA;
     state.pttActiveB = f.fPTTActiveB;
     if (RadioKindOf(state.typeA) == TRadioKind::LevelSense)
-        state.detLevelA = f.GetSettingValue(QStringLiteral("DetLevelA"));
+        state.detLevelA = f.SettingsData[Param::DetLevelA].value;
     if (RadioKindOf(state.typeB) == TRadioKind::LevelSense)
-        state.detLevelB = f.GetSettingValue(QStringLiteral("DetLevelB"));
+        state.detLevelB = f.SettingsData[Param::DetLevelB].value;
     return state;
 }
 
