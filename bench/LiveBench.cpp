@@ -15,6 +15,9 @@
 //                              Prints CuteCom's CPU seconds per second of flood.
 //   bench_live normal SECONDS  the window connected to tandor-sim at its normal 10 status
 //                              reports a second; prints the program's CPU seconds per second.
+//   bench_live poller SECONDS  the same reports, and the parameter poll's requests every
+//                              150 ms, read by a plain program that throws every byte away
+//                              (the reference: the same wake-ups with nothing done in them).
 //   bench_live startup         starts a copy of this program that builds and shows the window
 //                              as the program's entry does; prints the time from process start
 //                              to the first painted frame, and the resident memory then.
@@ -362,6 +365,47 @@ int Terminal(double seconds)
     return 0;
 }
 
+// The least any program can do with the unit at its normal rate: the port opened, status
+// reports switched on, a parameter request every 150 ms as the connection tick sends it, and
+// every byte read and thrown away. Nothing is parsed or shown. The reference for Normal: the
+// same wake-ups on the same machine, with nothing done in them.
+int Poller(double seconds)
+{
+    TSim sim(QStringLiteral("benchP"), {});
+    if (!sim.Started())
+        return Fail("tandor-sim did not start");
+    QSerialPort port;
+    port.setPortName(PortDevicePath(QStringLiteral("benchP")));
+    if (!port.open(QIODevice::ReadWrite))
+        return Fail("the port did not open");
+    port.setBaudRate(115200);
+    int64_t bytes = 0;
+    QObject::connect(&port, &QSerialPort::readyRead, [&] { bytes += port.readAll().size(); });
+    port.write("2,1\r");
+    int param = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        param = param % 16 + 1;
+        port.write("3," + QByteArray::number(param) + "\r");
+    });
+    tick.start(150);
+    if (!WaitFor([&] { return bytes > 0; }, 5000))
+        return Fail("the simulator sent nothing");
+    RunLoopFor(3);
+    bytes = 0;
+    const double cpu0 = CpuSeconds();
+    const int64_t t0 = MonotonicNs();
+    RunLoopFor(seconds);
+    const double wall = double(MonotonicNs() - t0) / 1e9;
+    // Ten reports and about seven replies a second, some 19 bytes each.
+    if (double(bytes) / wall < 150)
+        return Fail("the status reports and replies did not arrive");
+    std::printf("poller_cpu_per_s=%.5f poller_bytes_per_s=%.0f\n", (CpuSeconds() - cpu0) / wall,
+                double(bytes) / wall);
+    return 0;
+}
+
 // The line rate of 115200 baud with 8 data bits, no parity and one stop bit.
 constexpr double kLineBytesPerSecond = 115200.0 / 10.0;
 
@@ -686,9 +730,12 @@ int main(int argc, char **argv)
         return CuteCom(seconds);
     if (mode == "normal")
         return Normal(seconds);
+    if (mode == "poller")
+        return Poller(seconds);
     if (mode == "load")
         return Load(argc > 2 ? QByteArray(argv[2]).toLongLong() : 0);
-    std::fprintf(stderr, "usage: bench_live flood|terminal|cutecom|normal|startup|soak [SECONDS]"
-                         " | load BYTES\n");
+    std::fprintf(stderr,
+                 "usage: bench_live flood|terminal|cutecom|normal|poller|startup|soak [SECONDS]"
+                 " | load BYTES\n");
     return 2;
 }
