@@ -122,8 +122,20 @@ else
     echo "cutecom, xdotool or xvfb-run missing: no side-by-side figure (make deps installs them)" >&2
 fi
 
+# The normal rate in turns with the plain poller, the same wake-ups with nothing done in them,
+# so that each round's ratio compares the two under the same load of the machine.
+mapfile -t normal_lines < <(for _ in $(seq "$runs"); do
+    n=$("$live" normal "$normal_seconds" 2>/dev/null | tr ' ' '\n' | sed -n 's/^normal_cpu_per_s=//p')
+    p=$("$live" poller "$normal_seconds" 2>/dev/null | tr ' ' '\n' | sed -n 's/^poller_cpu_per_s=//p')
+    echo "${n:-x} ${p:-x}"
+done)
+[ "${RAW:-0}" = 1 ] && printf '  round (program poller): %s\n' "${normal_lines[@]}" >&2
 row "CPU at the normal 10 status reports a second (${normal_seconds} s runs)" "s" "< 0.005" \
-    $(live_runs normal normal_cpu_per_s "$normal_seconds")
+    $(printf '%s\n' "${normal_lines[@]}" | awk '$1 != "x" { print $1 }')
+row "  reference: plain poller, same reports and requests" "s" "-" \
+    $(printf '%s\n' "${normal_lines[@]}" | awk '$2 != "x" { print $2 }')
+row "  ratio program / poller" "-" "-" \
+    $(printf '%s\n' "${normal_lines[@]}" | awk '$1 != "x" && $2 != "x" && $2 > 0 { print $1 / $2 }')
 
 mapfile -t start_lines < <(for _ in $(seq "$runs"); do "$live" startup 2>/dev/null; done)
 row "start-up, process start to first painted frame" "ms" "< 300" \
