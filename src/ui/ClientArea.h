@@ -64,6 +64,9 @@ public:
     // Where the picture changed in a paint that did not reach that far: the next repaint of
     // the live indicators covers it.
     QRegion &Unshown() { return fUnshown; }
+    // True while the live indicators' repaint paints what it has just brought up to date
+    // (the controls' layout and the picture): that paint need only copy the picture.
+    bool &PictureCurrent() { return fPictureCurrent; }
 
     // The last layout of the controls over the diagram, with what it was made from: the same
     // scale, radio types and control rectangles give the same layout, which need not be made
@@ -101,5 +104,6 @@ private:
     QRegion fPaintingRegion;
     TDiagramFrame fFrame;
     QRegion fUnshown;
+    bool fPictureCurrent = false;
     TLaidOut fLaidOut;
 };

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -241,7 +242,11 @@ void TMerrowMainForm::SetScreenScale(double s)
 
 void TMerrowMainForm::PaintDiagram()
 {
-    LayOutControls(*this);
+    // The live indicators' repaint has laid the controls out and brought the picture to the
+    // state just before asking for this paint.
+    const bool current = ClientArea->IsPainting() && ClientArea->PictureCurrent();
+    if (!current)
+        LayOutControls(*this);
 
     // Qt lets a widget be painted only from its own paint event; called from anywhere else
     // the layout above is all that can be done now, and the picture follows at once.
@@ -250,7 +255,7 @@ void TMerrowMainForm::PaintDiagram()
         return;
     }
 
-    const TDiagramFrame::TChange change = UpdatePicture(*this);
+    const TDiagramFrame::TChange change = current ? TDiagramFrame::TChange{} : UpdatePicture(*this);
     const QImage &image = ClientArea->Frame().Image();
     if (image.isNull())
         return;
@@ -316,6 +321,9 @@ void TMerrowMainForm::RepaintLiveIndicators()
     }
     const QRegion area = change.area + ClientArea->Unshown();
     ClientArea->Unshown() = QRegion();
-    if (!area.isEmpty())
-        ClientArea->repaint(area);
+    if (area.isEmpty())
+        return;
+    ClientArea->PictureCurrent() = true;
+    const auto painted = qScopeGuard([this] { ClientArea->PictureCurrent() = false; });
+    ClientArea->repaint(area);
 }
