@@ -8,7 +8,9 @@ int32_t RoundHalfEven(double x)
 {
     if (std::isnan(x))
         return 0;
-    const double r = x - std::remainder(x, 1.0); // remainder() rounds its quotient half-to-even
+    // In the default rounding mode, which the program never changes, rint() rounds halves to
+    // the even neighbour.
+    const double r = std::rint(x);
     if (r >= static_cast<double>(std::numeric_limits<int32_t>::max()))
         return std::numeric_limits<int32_t>::max();
     if (r <= static_cast<double>(std::numeric_limits<int32_t>::min()))
