@@ -52,12 +52,28 @@ public:
         : fDevice(image), fRecord(record), fDraw(draw), fMeasures(measures), fFont(BaseFont())
     {
         if (fDraw) {
-            fPainter.emplace(&image);
-            fPainter->setRenderHint(QPainter::Antialiasing, false);
-            fPainter->setFont(fFont);
-            ApplyPen();
+            fOwnPainter.emplace(&image);
+            fPainter = &*fOwnPainter;
+            Start();
         }
     }
+    // Draws through painter, which is open on image and stays open afterwards; it starts from
+    // the state a newly opened painter has, as above.
+    TCanvas(QImage &image, QPainter &painter, TTextMeasures *measures)
+        : fDevice(image), fPainter(&painter), fRecord(nullptr), fDraw(true), fMeasures(measures),
+          fFont(BaseFont())
+    {
+        fPainter->save();
+        fRestore = true;
+        Start();
+    }
+    ~TCanvas()
+    {
+        if (fRestore)
+            fPainter->restore();
+    }
+    TCanvas(const TCanvas &) = delete;
+    TCanvas &operator=(const TCanvas &) = delete;
 
     // Only a canvas that draws has a painter.
     QPainter &Painter() { return *fPainter; }
@@ -104,11 +120,13 @@ public:
     }
 
     // Only the pixels in area are drawn, and of the operations only those whose recorded
-    // reach (from a recording of the same drawing) meets it.
-    void Clip(const QRegion &area, const TDrawOps *recorded)
+    // reach (from a recording of the same drawing) meets it. A rectangle, not a region: Qt's
+    // raster engine fills a rectangle clipped to a rectangle directly, but one clipped to a
+    // region row by row over its whole height.
+    void Clip(const QRect &area, const TDrawOps *recorded)
     {
         if (fPainter)
-            fPainter->setClipRegion(area);
+            fPainter->setClipRect(area);
         fOnly.clear();
         if (!recorded)
             return;
@@ -257,6 +275,13 @@ public:
     }
 
 private:
+    void Start()
+    {
+        fPainter->setRenderHint(QPainter::Antialiasing, false);
+        fPainter->setFont(fFont);
+        ApplyPen();
+    }
+
     void ApplyPen()
     {
         if (fPainter)
@@ -324,7 +349,9 @@ private:
     }
 
     QImage &fDevice;
-    std::optional<QPainter> fPainter;
+    std::optional<QPainter> fOwnPainter;
+    QPainter *fPainter = nullptr; // fOwnPainter's or the caller's; none when nothing is drawn
+    bool fRestore = false;        // the caller's painter gets its state back
     TDrawOps *fRecord;
     bool fDraw;
     TTextMeasures *fMeasures;
@@ -713,6 +740,7 @@ TDiagramFrame::TChange TDiagramFrame::Update(const TDiagramGeometry &g, int clie
     const TKey key(g, clientHeight, background, devicePixelRatio);
     const QRect all(0, 0, g.W - 1, clientHeight - 1);
     if (fFrame.isNull() || !(key == fKey)) {
+        fPainter.reset();
         fKey = key;
         fBase = RenderFixedDiagram(g, clientHeight, background, devicePixelRatio);
         fFrame = fBase;
@@ -739,13 +767,19 @@ TDiagramFrame::TChange TDiagramFrame::Update(const TDiagramGeometry &g, int clie
     if (ratio == std::floor(ratio)) {
         // Logical pixels are whole device pixels: the fixed diagram is put back under the
         // changed area and the live layer drawn again there alone.
+        // The changed area is a few rectangles (a meter's bar before and after, an indicator),
+        // each redrawn by itself from the operations that reach into it.
         CopyArea(fFrame, fBase, changed);
-        TCanvas canvas(fFrame, nullptr, true, &fMeasures);
-        canvas.Clip(changed, &fOps);
-        PaintLiveLayer(canvas, g, state);
+        QPainter &painter = LivePainter();
+        for (const QRect &rect : changed) {
+            TCanvas canvas(fFrame, painter, &fMeasures);
+            canvas.Clip(rect, &fOps);
+            PaintLiveLayer(canvas, g, state);
+        }
     } else {
         // A logical pixel's edge may fall inside a device pixel, which a clip would cut:
         // the whole live layer over a fresh copy of the fixed diagram.
+        fPainter.reset();
         fFrame = fBase;
         fFrame.detach();
         TCanvas canvas(fFrame, nullptr, true, &fMeasures);
@@ -754,8 +788,26 @@ TDiagramFrame::TChange TDiagramFrame::Update(const TDiagramGeometry &g, int clie
     return {changed, false};
 }
 
+QPainter &TDiagramFrame::LivePainter()
+{
+    // Opening a painter costs about as much as a status report's drawing, so one stays open on
+    // the picture from report to report. A copy of an image that is being painted is a deep
+    // copy, so the picture keeps its pixels to itself while the painter is open; should they
+    // have moved all the same, the painter is opened again on them.
+    if (!fPainter || fPaintedBits != fFrame.constBits()) {
+        fPainter.reset();
+        fPainter = std::make_unique<QPainter>(&fFrame);
+        fPaintedBits = fFrame.constBits();
+    }
+    return *fPainter;
+}
+
+TDiagramFrame::TDiagramFrame() = default;
+TDiagramFrame::~TDiagramFrame() = default;
+
 void TDiagramFrame::Invalidate()
 {
+    fPainter.reset();
     fFrame = QImage();
     fBase = QImage();
     fOps.clear();

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -129,6 +130,11 @@ QRegion ChangedArea(const TDrawOps &before, const TDrawOps &after);
 class TDiagramFrame
 {
 public:
+    TDiagramFrame();
+    ~TDiagramFrame();
+    TDiagramFrame(const TDiagramFrame &) = delete;
+    TDiagramFrame &operator=(const TDiagramFrame &) = delete;
+
     struct TChange
     {
         QRegion area;       // the logical pixels of the client area that may have changed
@@ -165,6 +171,11 @@ private:
     TDrawOps fOps; // that live layer
     TTextMeasures fMeasures;
     TDiagramState fState;
+    // The painter the live layer is redrawn with, kept open on fFrame (declared after it, so
+    // it is closed first), and the pixels it was opened on.
+    std::unique_ptr<QPainter> fPainter;
+    const uchar *fPaintedBits = nullptr;
+    QPainter &LivePainter();
 };
 
 // The amplifier symbol, an open triangle drawn with canvas's current pen: its vertical side
