@@ -84,8 +84,11 @@ TClientArea::TClientArea(TMerrowMainForm *form) : QWidget(form), fForm(form)
 {
     setObjectName(QStringLiteral("ClientArea"));
     // The diagram covers everything once it paints; until then the area shows button face.
+    // The paint event fills every pixel itself, the picture's and those the picture leaves in
+    // button face, so Qt does not fill the area first: a status report's repaint of a few
+    // thousand pixels would otherwise open a second painter for a fill it covers at once.
     setBackgroundRole(QPalette::Button);
-    setAutoFillBackground(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TClientArea::AnchorToBottom(QWidget *widget)

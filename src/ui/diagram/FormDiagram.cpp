@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -257,9 +258,21 @@ void TMerrowMainForm::PaintDiagram()
 
     const TDiagramFrame::TChange change = current ? TDiagramFrame::TChange{} : UpdatePicture(*this);
     const QImage &image = ClientArea->Frame().Image();
+    const QRegion &painting = ClientArea->PaintingRegion();
+    QPainter window(ClientArea);
+    // What the picture does not cover shows button face: its last column and row (a logical
+    // pixel short of them, where a pixel ratio that is not whole leaves device pixels the
+    // picture only partly covers), or all of the area while there is no picture. The picture
+    // is copied over it, so every pixel comes out as on an area Qt had filled first.
+    const QSize covered =
+        image.isNull() ? QSize() : image.deviceIndependentSize().toSize() - QSize(1, 1);
+    if (!QRect(QPoint(0, 0), covered).contains(painting.boundingRect())) {
+        const QBrush face = ClientArea->palette().brush(ClientArea->backgroundRole());
+        for (const QRect &rect : painting - QRect(QPoint(0, 0), covered))
+            window.fillRect(rect, face);
+    }
     if (image.isNull())
         return;
-    QPainter window(ClientArea);
     // A paint for a control's sake may come between a status report and its repaint, and
     // bring the picture up to date where this paint does not reach: the live repaint shows
     // the rest. A picture painted anew comes with a paint of the whole area. A rendering
@@ -279,8 +292,15 @@ void TMerrowMainForm::PaintDiagram()
     const qreal ratio = image.devicePixelRatio();
     const int band = std::max(1, static_cast<int>(kPaintBandRows / ratio));
     const QRect pictureArea(QPoint(0, 0), image.deviceIndependentSize().toSize());
-    for (const QRect &rect : ClientArea->PaintingRegion()) {
+    // Clipped to a region of several rectangles, the engine copies row by row through the
+    // region's spans; each part clipped to itself is copied directly. (At a pixel ratio that
+    // is not whole a logical rectangle's edge may fall inside a device pixel: there the
+    // region's own clip stays.)
+    const bool clipEach = painting.rectCount() > 1 && ratio == std::floor(ratio);
+    for (const QRect &rect : painting) {
         const QRect part = rect & pictureArea;
+        if (clipEach)
+            window.setClipRect(part);
         for (int top = part.top(); top <= part.bottom(); top += band) {
             const QRect piece(part.left(), top, part.width(),
                               std::min(band, part.bottom() + 1 - top));

@@ -182,6 +182,10 @@ TEST_F(DiagramWindow, FixedDiagramFillsAndOutlines)
         {"lower audio path", {260, 600}, Black},
         {"between the blocks", {260, 380}, background},
         {"above the blocks", {100, 50}, background},
+        // The picture leaves the client area's last column and row to the button face.
+        {"last column", {959, 380}, background},
+        {"last row", {480, 698}, background},
+        {"last pixel", {959, 698}, background},
     };
     for (const auto &row : rows)
         EXPECT_EQ(Name(PixelAt(image, row.at)), Name(row.colour)) << row.what;
