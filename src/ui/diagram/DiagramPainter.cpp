@@ -75,8 +75,13 @@ public:
     TCanvas(const TCanvas &) = delete;
     TCanvas &operator=(const TCanvas &) = delete;
 
-    // Only a canvas that draws has a painter.
-    QPainter &Painter() { return *fPainter; }
+    // Only a canvas that draws has a painter; it draws with the canvas's pen and font.
+    QPainter &Painter()
+    {
+        UsePen();
+        UseFont();
+        return *fPainter;
+    }
 
     // The diagram's font at 8 points, the one every drawing starts with; made once, as a
     // status report's recording and repaint each start a canvas. Never destroyed: a font
@@ -92,31 +97,29 @@ public:
         return *font;
     }
 
+    // The pen, fill and font reach the painter only when an operation that uses them is drawn:
+    // a status report's redraw goes through the whole live layer for the few operations that
+    // reach its changed rectangle, and setting the painter's state for every operation cost
+    // more than the drawing. Rectangles and the boxes behind texts are filled with their
+    // colours directly and need no state at all.
     void SetPen(const QColor &color, int width)
     {
         fPenColor = color;
         fPenWidth = width;
-        ApplyPen();
+        fPenApplied = false;
     }
     void SetPenColor(const QColor &color) { SetPen(color, fPenWidth); }
-    void SetFill(const QColor &color)
-    {
-        fFill = color;
-        if (fPainter)
-            fPainter->setBrush(color);
-    }
+    void SetFill(const QColor &color) { fFill = color; }
     void SetTextColor(const QColor &color) { fTextColor = color; }
     void SetFontSize(int points)
     {
         fFont.setPointSize(points);
-        if (fPainter)
-            fPainter->setFont(fFont);
+        fFontApplied = false;
     }
     void SetBold(bool bold)
     {
         fFont.setBold(bold);
-        if (fPainter)
-            fPainter->setFont(fFont);
+        fFontApplied = false;
     }
 
     // Only the pixels in area are drawn, and of the operations only those whose recorded
@@ -142,8 +145,10 @@ public:
             Record(
                 TDrawOp::Line, {x1, y1, x2, y2},
                 Spanned(x1, y1, x2, y2).adjusted(-PenReach(), -PenReach(), PenReach(), PenReach()));
-        if (Next())
+        if (Next()) {
+            UsePen();
             fPainter->drawLine(x1, y1, x2, y2);
+        }
     }
     void Line(const TSegment &segment)
     {
@@ -157,8 +162,10 @@ public:
             Record(TDrawOp::Amplifier, {x, y, size},
                    Spanned(x - size, y - size, x + size, y + size).adjusted(-r, -r, r, r));
         }
-        if (Next())
+        if (Next()) {
+            UsePen();
             DrawAmplifier(*fPainter, x, y, size);
+        }
     }
 
     // Two strokes from the tip back to (tip x + back, tip y - spread) and (.., tip y + spread):
@@ -216,6 +223,7 @@ public:
             {qreal(q.right() - corner), qreal(q.bottom() - corner), qreal(corner), qreal(corner)},
         };
         fPainter->setPen(Qt::NoPen);
+        fPainter->setBrush(fFill);
         for (const QRectF &c : corners)
             fPainter->drawEllipse(c);
         fPainter->fillRect(QRect(q.left() + r, q.top() - lo, q.width() - 2 * r, across), fPenColor);
@@ -233,8 +241,7 @@ public:
         fPainter->drawArc(corners[1], 0, kQuarter);
         fPainter->drawArc(corners[2], 2 * kQuarter, kQuarter);
         fPainter->drawArc(corners[3], 3 * kQuarter, kQuarter);
-        fPainter->setBrush(fFill);
-        ApplyPen();
+        fPenApplied = false;
     }
 
     int TextWidth(const QString &text) { return Measure(text).width; }
@@ -255,9 +262,10 @@ public:
         if (!Next())
             return;
         fPainter->fillRect(QRect(x, y, width, metrics.height), fFill);
+        UseFont();
         fPainter->setPen(fTextColor);
+        fPenApplied = false;
         fPainter->drawText(x, y + metrics.ascent, text);
-        ApplyPen();
     }
     void TextCentredOnY(int left, int y, const QString &text)
     {
@@ -275,18 +283,21 @@ public:
     }
 
 private:
-    void Start()
-    {
-        fPainter->setRenderHint(QPainter::Antialiasing, false);
-        fPainter->setFont(fFont);
-        ApplyPen();
-    }
+    void Start() { fPainter->setRenderHint(QPainter::Antialiasing, false); }
 
-    void ApplyPen()
+    void UsePen()
     {
-        if (fPainter)
-            fPainter->setPen(
-                QPen(fPenColor, fPenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        if (fPenApplied)
+            return;
+        fPainter->setPen(QPen(fPenColor, fPenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        fPenApplied = true;
+    }
+    void UseFont()
+    {
+        if (fFontApplied)
+            return;
+        fPainter->setFont(fFont);
+        fFontApplied = true;
     }
 
     const TTextMeasures::TMeasure &Measure(const QString &text)
@@ -364,6 +375,8 @@ private:
     int fPenWidth = 1;
     QColor fFill = Qt::white;
     QColor fTextColor = Black;
+    bool fPenApplied = false;  // the painter draws with fPenColor and fPenWidth
+    bool fFontApplied = false; // the painter draws with fFont
 };
 
 // The background colour everywhere the three blocks do not paint over themselves: filling the
@@ -649,6 +662,37 @@ bool TDrawOp::operator==(const TDrawOp &other) const
            text == other.text;
 }
 
+namespace {
+
+// A rectangle whose pen has the colour of its fill (a level bar) colours every pixel of its
+// reach, and only those, in that one colour: its outline strips and its fill leave no gap
+// whatever the pen's width. So two such rectangles of one colour differ exactly where one
+// reaches and the other does not; for a bar that grows or falls, the rows between its old and
+// new top.
+bool OneColourRectangles(const TDrawOp &a, const TDrawOp &b)
+{
+    return a.kind == TDrawOp::Rectangle && b.kind == TDrawOp::Rectangle && a.pen == a.fill &&
+           b.pen == b.fill && a.pen == b.pen;
+}
+
+// The pixels in one of two rectangles but not in both.
+QRegion EitherButNotBoth(const QRect &a, const QRect &b)
+{
+    // Sharing three edges, they differ in one band, which needs no region arithmetic (a
+    // region's subtraction costs more than the redrawing it saves).
+    if (a.left() == b.left() && a.right() == b.right()) {
+        if (a.bottom() == b.bottom())
+            return QRect(QPoint(a.left(), std::min(a.top(), b.top())),
+                         QPoint(a.right(), std::max(a.top(), b.top()) - 1));
+        if (a.top() == b.top())
+            return QRect(QPoint(a.left(), std::min(a.bottom(), b.bottom()) + 1),
+                         QPoint(a.right(), std::max(a.bottom(), b.bottom())));
+    }
+    return QRegion(a).xored(b);
+}
+
+} // namespace
+
 QRegion ChangedArea(const TDrawOps &before, const TDrawOps &after)
 {
     // Operations that are the same at the same place in both sequences draw the same pixels
@@ -660,6 +704,10 @@ QRegion ChangedArea(const TDrawOps &before, const TDrawOps &after)
         const bool inAfter = i < after.size();
         if (inBefore && inAfter && before[i] == after[i])
             continue;
+        if (inBefore && inAfter && OneColourRectangles(before[i], after[i])) {
+            changed += EitherButNotBoth(before[i].reach, after[i].reach);
+            continue;
+        }
         if (inBefore)
             changed += before[i].reach;
         if (inAfter)

@@ -168,6 +168,14 @@ TEST(DiagramFrame, ALevelChangeRedrawsTheBarAndNoMore)
         << change.area.boundingRect().x() << "," << change.area.boundingRect().y() << " "
         << change.area.boundingRect().width() << "x" << change.area.boundingRect().height();
     EXPECT_FALSE(change.area.intersects(QRect(470, 246, 20, 126))) << "threshold slider";
+    // The bar is one colour over all its pixels: of its column, only the rows between its old
+    // and new top change (with its 2-pixel edge), whether it grows or falls.
+    const int moved = g.MeterHeight(2000) - g.MeterHeight(300);
+    EXPECT_LE(change.area.boundingRect().height(), moved + 2);
+    const TDiagramFrame::TChange fall =
+        frame.Update(g, 699, State(0, 0, 300, 300, true, true, false, false), face, 1.0);
+    EXPECT_FALSE(fall.area.isEmpty());
+    EXPECT_LE(fall.area.boundingRect().height(), moved + 2);
 }
 
 TEST(DiagramFrame, ANewSizeScaleBackgroundOrRatioPaintsItAllAnew)
