@@ -33,6 +33,20 @@ QRect Covered(const TBox &box)
     return QRect(left, top, right - left, bottom - top);
 }
 
+// The four strips a rectangle's outline colours with a pen penWidth pixels wide, centred on
+// the edge pixels of the covered rectangle q: top, bottom, left, right.
+std::array<QRect, 4> OutlineStrips(const QRect &q, int penWidth)
+{
+    const int lo = penWidth / 2;
+    const int across = penWidth;
+    return {
+        QRect(q.left() - lo, q.top() - lo, q.width() + across - 1, across),
+        QRect(q.left() - lo, q.bottom() - lo, q.width() + across - 1, across),
+        QRect(q.left() - lo, q.top() - lo, across, q.height() + across - 1),
+        QRect(q.right() - lo, q.top() - lo, across, q.height() + across - 1),
+    };
+}
+
 // A drawing surface with the state the diagram is described in: a current pen (colour and
 // width), a fill colour for shapes and behind text, a text colour and a font. Shapes are drawn
 // without anti-aliasing, lines with round ends, as crisp as the interface's own tool draws
@@ -187,16 +201,8 @@ public:
         if (!Next())
             return;
         fPainter->fillRect(q, fFill);
-        const int lo = fPenWidth / 2;
-        const int across = fPenWidth;
-        fPainter->fillRect(QRect(q.left() - lo, q.top() - lo, q.width() + across - 1, across),
-                           fPenColor);
-        fPainter->fillRect(QRect(q.left() - lo, q.bottom() - lo, q.width() + across - 1, across),
-                           fPenColor);
-        fPainter->fillRect(QRect(q.left() - lo, q.top() - lo, across, q.height() + across - 1),
-                           fPenColor);
-        fPainter->fillRect(QRect(q.right() - lo, q.top() - lo, across, q.height() + across - 1),
-                           fPenColor);
+        for (const QRect &strip : OutlineStrips(q, fPenWidth))
+            fPainter->fillRect(strip, fPenColor);
     }
 
     // The same with corners that are quarters of a circle corner pixels across.
@@ -652,6 +658,49 @@ void CopyArea(QImage &to, const QImage &from, const QRegion &area)
     }
 }
 
+// Fills the part of the logical rectangle r that lies in clip with an opaque colour, straight
+// into the pixels of an RGB32 image of a whole pixel ratio: what QPainter's fillRect does there.
+void FillPixels(QImage &image, const QRect &r, const QRect &clip, QRgb colour)
+{
+    const int ratio = static_cast<int>(image.devicePixelRatio());
+    const QRect part = r & clip;
+    if (part.isEmpty())
+        return;
+    const QRect device = QRect(part.topLeft() * ratio, part.size() * ratio) & image.rect();
+    if (device.isEmpty())
+        return;
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (int y = device.top(); y <= device.bottom(); ++y) {
+        QRgb *const line = reinterpret_cast<QRgb *>(bits + y * stride) + device.left();
+        std::fill(line, line + device.width(), colour);
+    }
+}
+
+// Redraws the part of the live layer in rect without a painter, when only opaque rectangles
+// reach into it (a level bar that moved, with its meter's frame): filling a few short rows
+// costs far less than a painter's save, clip, fills and restore. False, drawing nothing, when
+// anything else reaches into it.
+bool RedrawRectanglesOnly(QImage &image, const TDrawOps &ops, const QRect &rect)
+{
+    if (image.format() != QImage::Format_RGB32)
+        return false;
+    for (const TDrawOp &op : ops) {
+        if (op.reach.intersects(rect) &&
+            (op.kind != TDrawOp::Rectangle || qAlpha(op.pen) != 255 || qAlpha(op.fill) != 255))
+            return false;
+    }
+    for (const TDrawOp &op : ops) {
+        if (!op.reach.intersects(rect))
+            continue;
+        const QRect q = Covered({op.args[0], op.args[1], op.args[2], op.args[3]});
+        FillPixels(image, q, rect, op.fill);
+        for (const QRect &strip : OutlineStrips(q, op.penWidth))
+            FillPixels(image, strip, rect, op.pen);
+    }
+    return true;
+}
+
 } // namespace
 
 bool TDrawOp::operator==(const TDrawOp &other) const
@@ -818,9 +867,10 @@ TDiagramFrame::TChange TDiagramFrame::Update(const TDiagramGeometry &g, int clie
         // The changed area is a few rectangles (a meter's bar before and after, an indicator),
         // each redrawn by itself from the operations that reach into it.
         CopyArea(fFrame, fBase, changed);
-        QPainter &painter = LivePainter();
         for (const QRect &rect : changed) {
-            TCanvas canvas(fFrame, painter, &fMeasures);
+            if (RedrawRectanglesOnly(fFrame, fOps, rect))
+                continue;
+            TCanvas canvas(fFrame, LivePainter(), &fMeasures);
             canvas.Clip(rect, &fOps);
             PaintLiveLayer(canvas, g, state);
         }
