@@ -78,13 +78,12 @@ public:
           fFont(BaseFont())
     {
         fPainter->save();
-        fRestore = true;
         Start();
     }
     ~TCanvas()
     {
-        if (fRestore)
-            fPainter->restore();
+        if (fPainter && !fOwnPainter)
+            fPainter->restore(); // the caller's painter gets its state back
     }
     TCanvas(const TCanvas &) = delete;
     TCanvas &operator=(const TCanvas &) = delete;
@@ -368,7 +367,6 @@ private:
     QImage &fDevice;
     std::optional<QPainter> fOwnPainter;
     QPainter *fPainter = nullptr; // fOwnPainter's or the caller's; none when nothing is drawn
-    bool fRestore = false;        // the caller's painter gets its state back
     TDrawOps *fRecord;
     bool fDraw;
     TTextMeasures *fMeasures;
@@ -863,9 +861,8 @@ TDiagramFrame::TChange TDiagramFrame::Update(const TDiagramGeometry &g, int clie
     const qreal ratio = fFrame.devicePixelRatio();
     if (ratio == std::floor(ratio)) {
         // Logical pixels are whole device pixels: the fixed diagram is put back under the
-        // changed area and the live layer drawn again there alone.
-        // The changed area is a few rectangles (a meter's bar before and after, an indicator),
-        // each redrawn by itself from the operations that reach into it.
+        // changed area and the live layer drawn again there alone, a rectangle at a time (a
+        // meter's bar, an indicator), each from the operations that reach into it.
         CopyArea(fFrame, fBase, changed);
         for (const QRect &rect : changed) {
             if (RedrawRectanglesOnly(fFrame, fOps, rect))

@@ -264,8 +264,8 @@ void TMerrowMainForm::PaintDiagram()
     // pixel short of them, where a pixel ratio that is not whole leaves device pixels the
     // picture only partly covers), or all of the area while there is no picture. The picture
     // is copied over it, so every pixel comes out as on an area Qt had filled first.
-    const QSize covered =
-        image.isNull() ? QSize() : image.deviceIndependentSize().toSize() - QSize(1, 1);
+    const QSize pictureSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
+    const QSize covered = pictureSize - QSize(1, 1);
     if (!QRect(QPoint(0, 0), covered).contains(painting.boundingRect())) {
         const QBrush face = ClientArea->palette().brush(ClientArea->backgroundRole());
         for (const QRect &rect : painting - QRect(QPoint(0, 0), covered))
@@ -283,7 +283,7 @@ void TMerrowMainForm::PaintDiagram()
     else
         unshown += change.area;
     if (window.device()->devType() != QInternal::Pixmap)
-        unshown -= ClientArea->PaintingRegion();
+        unshown -= painting;
     // Only the part of the picture this paint covers is copied. Qt's raster engine hands a
     // copy of more than about a hundred rows to its thread pool, in pieces; for the few
     // thousand pixels a status report changes, waking the pool's threads costs more than the
@@ -291,7 +291,7 @@ void TMerrowMainForm::PaintDiagram()
     window.setCompositionMode(QPainter::CompositionMode_Source);
     const qreal ratio = image.devicePixelRatio();
     const int band = std::max(1, static_cast<int>(kPaintBandRows / ratio));
-    const QRect pictureArea(QPoint(0, 0), image.deviceIndependentSize().toSize());
+    const QRect pictureArea(QPoint(0, 0), pictureSize);
     // Clipped to a region of several rectangles, the engine copies row by row through the
     // region's spans; each part clipped to itself is copied directly. (At a pixel ratio that
     // is not whole a logical rectangle's edge may fall inside a device pixel: there the
