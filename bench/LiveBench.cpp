@@ -29,6 +29,7 @@
 //                              how soon the window answers after it, and whether it was refused.
 // Every run lives in a private home folder with its own virtual ports folder.
 #include "BenchHome.h"
+#include "PaintCounter.h"
 #include "app/ApplicationIdentity.h"
 #include "core/PortPaths.h"
 #include "link/ComPort.h"
@@ -251,22 +252,6 @@ private:
     QTimer fSampler;
     int fCount = 0;
     int32_t fLast;
-};
-
-// Counts the paint events of one widget.
-class TPaintCounter : public QObject
-{
-public:
-    explicit TPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
 };
 
 int Flood(double seconds)

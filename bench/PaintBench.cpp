@@ -9,9 +9,15 @@
 //  - BM_StatusReportRepaint: what one status report costs the shown window: the levels and
 //    receive indicators change, the live indicators are redrawn where they changed and that
 //    part of the window is repainted, with any control lying there.
+//  - BM_StatusReportCold: one status report line through the whole receive path of the shown
+//    window (framing, handling, the picture's update and the repaint), each after the caches
+//    were flushed, as at the unit's normal rate where 100 ms of other work pass between two
+//    reports. Warm figures hide what a report costs there: most of it is fetching code and
+//    data back into the caches.
 //  - BM_WindowRepaint: a synchronous repaint of the window's client area as the receive path
 //    asks for it: the same, plus the controls repainting themselves over the picture.
 #include "BenchHome.h"
+#include "PaintCounter.h"
 #include "support/RecordingSeam.h"
 #include "support/WindowTimers.h"
 #include "ui/ClientArea.h"
@@ -30,7 +36,10 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -134,9 +143,59 @@ void BM_StatusReportRepaint(benchmark::State &state)
     state.counters["s"] = s;
 }
 
+// Evicts the caches and translation buffers: reads a buffer several times the size of the
+// last-level cache, a line at a time.
+void FlushCaches()
+{
+    static std::vector<char> buffer(64 << 20, 1);
+    volatile char sink = 0;
+    for (std::size_t i = 0; i < buffer.size(); i += 64)
+        sink = sink + buffer[i];
+}
+
+void BM_StatusReportCold(benchmark::State &state)
+{
+    const double s = state.range(0) / 100.0;
+    const auto form = BusyWindow(s);
+    if (!form) {
+        state.SkipWithError("the client area did not reach its computed size");
+        return;
+    }
+    // The unit's reports 100 ms apart, so that none waits for the paint throttle.
+    std::chrono::milliseconds now{0};
+    form->SetClock([&now] { return now; });
+    TPaintCounter counter(form->ClientArea);
+    // A talking radio: both levels move with every report.
+    const QByteArray reports[2] = {"2,612,140,1,0,0,1\r\n", "2,287,455,1,0,0,1\r\n"};
+    int64_t n = 0;
+    std::vector<double> times;
+    for (auto _ : state) {
+        now += std::chrono::milliseconds(100);
+        FlushCaches();
+        const auto t0 = std::chrono::steady_clock::now();
+        form->ReceiveBytes(reports[n++ % 2]);
+        const auto t1 = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double>(t1 - t0).count());
+        state.SetIterationTime(times.back());
+    }
+    // The mean follows the few reports that meet an interrupt or a migration; the median is
+    // the report as it usually goes.
+    std::sort(times.begin(), times.end());
+    if (!times.empty())
+        state.counters["median_us"] = times[times.size() / 2] * 1e6;
+    if (counter.count < n - 2)
+        state.SkipWithError("the status reports did not reach the screen");
+    state.counters["s"] = s;
+}
+
 BENCHMARK(BM_PaintDiagram)->Arg(100)->Arg(150)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_WindowRepaint)->Arg(100)->Arg(150)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_StatusReportRepaint)->Arg(100)->Arg(150)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_StatusReportCold)
+    ->Arg(100)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseManualTime()
+    ->Iterations(500);
 
 } // namespace
 
