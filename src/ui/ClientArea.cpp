@@ -140,6 +140,22 @@ void TClientArea::paintEvent(QPaintEvent *event)
     fForm->FormPaint();
 }
 
+QImage *TClientArea::PaintTarget(QPoint *origin) const
+{
+    // Qt paints a widget into the device of its window's backing store (or of a rendering),
+    // redirecting the widget's painters there with the widget's offset.
+    QPoint offset;
+    QPaintDevice *device = fPainting ? redirected(&offset) : nullptr;
+    if (!device || device->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(device);
+    // Shared pixels would be copied on the first write, away from what is shown.
+    if (image->paintingActive() || !image->isDetached())
+        return nullptr;
+    *origin = -offset;
+    return image;
+}
+
 void TClientArea::resizeEvent(QResizeEvent *)
 {
     ApplyAnchors();

@@ -59,6 +59,10 @@ public:
     bool IsPainting() const { return fPainting; }
     // The part of the client area the paint under way covers.
     const QRegion &PaintingRegion() const { return fPaintingRegion; }
+    // During a paint: the image the paint goes into, with the client area's top-left corner
+    // at *origin (logical pixels), when that is an image of its own that no painter is open
+    // on (a window's backing store, or an image the area is rendered into); null otherwise.
+    QImage *PaintTarget(QPoint *origin) const;
     // The diagram's picture, kept from paint to paint.
     TDiagramFrame &Frame() { return fFrame; }
     // Where the picture changed in a paint that did not reach that far: the next repaint of

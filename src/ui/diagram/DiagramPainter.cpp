@@ -47,6 +47,25 @@ std::array<QRect, 4> OutlineStrips(const QRect &q, int penWidth)
     };
 }
 
+// The diagram's font at a size and weight. The 8-point regular font every drawing starts with
+// is made once and never destroyed: a font that has been drawn with holds on to Qt's font
+// engines, which go with the application.
+QFont DiagramFont(int points, bool bold)
+{
+    static const QFont *const base = [] {
+        auto *f = new QFont;
+        f->setFamily(QString::fromLatin1(kDiagramFontFamily));
+        f->setPointSize(8);
+        return f;
+    }();
+    QFont font = *base;
+    if (points != font.pointSize())
+        font.setPointSize(points);
+    if (bold)
+        font.setBold(true);
+    return font;
+}
+
 // A drawing surface with the state the diagram is described in: a current pen (colour and
 // width), a fill colour for shapes and behind text, a text colour and a font. Shapes are drawn
 // without anti-aliasing, lines with round ends, as crisp as the interface's own tool draws
@@ -63,7 +82,7 @@ public:
     // measures the texts). Texts are measured through measures when given.
     explicit TCanvas(QImage &image, TDrawOps *record = nullptr, bool draw = true,
                      TTextMeasures *measures = nullptr)
-        : fDevice(image), fRecord(record), fDraw(draw), fMeasures(measures), fFont(BaseFont())
+        : fDevice(image), fRecord(record), fDraw(draw), fMeasures(measures)
     {
         if (fDraw) {
             fOwnPainter.emplace(&image);
@@ -74,8 +93,7 @@ public:
     // Draws through painter, which is open on image and stays open afterwards; it starts from
     // the state a newly opened painter has, as above.
     TCanvas(QImage &image, QPainter &painter, TTextMeasures *measures)
-        : fDevice(image), fPainter(&painter), fRecord(nullptr), fDraw(true), fMeasures(measures),
-          fFont(BaseFont())
+        : fDevice(image), fPainter(&painter), fRecord(nullptr), fDraw(true), fMeasures(measures)
     {
         fPainter->save();
         Start();
@@ -96,20 +114,6 @@ public:
         return *fPainter;
     }
 
-    // The diagram's font at 8 points, the one every drawing starts with; made once, as a
-    // status report's recording and repaint each start a canvas. Never destroyed: a font
-    // that has been drawn with holds on to Qt's font engines, which go with the application.
-    static const QFont &BaseFont()
-    {
-        static const QFont *const font = [] {
-            auto *f = new QFont;
-            f->setFamily(QString::fromLatin1(kDiagramFontFamily));
-            f->setPointSize(8);
-            return f;
-        }();
-        return *font;
-    }
-
     // The pen, fill and font reach the painter only when an operation that uses them is drawn:
     // a status report's redraw goes through the whole live layer for the few operations that
     // reach its changed rectangle, and setting the painter's state for every operation cost
@@ -124,14 +128,16 @@ public:
     void SetPenColor(const QColor &color) { SetPen(color, fPenWidth); }
     void SetFill(const QColor &color) { fFill = color; }
     void SetTextColor(const QColor &color) { fTextColor = color; }
+    // The font is kept as its size and weight: a recording sets them for every text and
+    // measures texts by them, and a font of its own would be copied on every change.
     void SetFontSize(int points)
     {
-        fFont.setPointSize(points);
+        fPoints = points;
         fFontApplied = false;
     }
     void SetBold(bool bold)
     {
-        fFont.setBold(bold);
+        fBold = bold;
         fFontApplied = false;
     }
 
@@ -301,15 +307,15 @@ private:
     {
         if (fFontApplied)
             return;
-        fPainter->setFont(fFont);
+        fPainter->setFont(DiagramFont(fPoints, fBold));
         fFontApplied = true;
     }
 
     const TTextMeasures::TMeasure &Measure(const QString &text)
     {
         if (fMeasures)
-            return fMeasures->Measure(fFont, fDevice, text);
-        fMeasure = TTextMeasures::MeasureNow(fFont, fDevice, text);
+            return fMeasures->Measure(fPoints, fBold, fDevice, text);
+        fMeasure = TTextMeasures::MeasureNow(DiagramFont(fPoints, fBold), fDevice, text);
         return fMeasure;
     }
 
@@ -349,8 +355,8 @@ private:
             op.fill = fFill.rgba();
         if (kind == TDrawOp::Text) {
             op.textColor = fTextColor.rgba();
-            op.fontPoints = fFont.pointSize();
-            op.bold = fFont.bold();
+            op.fontPoints = fPoints;
+            op.bold = fBold;
             op.text = text;
         }
         op.reach = reach;
@@ -374,13 +380,14 @@ private:
     std::size_t fIndex = 0;
     std::vector<bool> fOnly;
     bool fOnlyGiven = false;
-    QFont fFont;
+    int fPoints = 8; // the diagram's font size and weight, which every drawing starts with
+    bool fBold = false;
     QColor fPenColor = Black;
     int fPenWidth = 1;
     QColor fFill = Qt::white;
     QColor fTextColor = Black;
     bool fPenApplied = false;  // the painter draws with fPenColor and fPenWidth
-    bool fFontApplied = false; // the painter draws with fFont
+    bool fFontApplied = false; // the painter draws with fPoints and fBold
 };
 
 // The background colour everywhere the three blocks do not paint over themselves: filling the
@@ -643,17 +650,8 @@ QImage RenderFixedDiagram(const TDiagramGeometry &g, int clientHeight, const QCo
 // pixel ratio, row by row: the painter would go over the whole image for a clipped copy.
 void CopyArea(QImage &to, const QImage &from, const QRegion &area)
 {
-    const int ratio = static_cast<int>(to.devicePixelRatio());
-    const int depth = to.depth() / 8;
-    const QRect bounds = to.rect();
-    for (const QRect &logical : area) {
-        const QRect r = QRect(logical.topLeft() * ratio, logical.size() * ratio) & bounds;
-        if (r.isEmpty())
-            continue;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            std::memcpy(to.scanLine(y) + r.left() * depth, from.constScanLine(y) + r.left() * depth,
-                        std::size_t(r.width()) * depth);
-    }
+    for (const QRect &logical : area)
+        CopyPixels(to, logical.topLeft(), from, logical);
 }
 
 // Fills the part of the logical rectangle r that lies in clip with an opaque colour, straight
@@ -700,6 +698,33 @@ bool RedrawRectanglesOnly(QImage &image, const TDrawOps &ops, const QRect &rect)
 }
 
 } // namespace
+
+bool CopyPixels(QImage &target, QPoint at, const QImage &picture, const QRect &source)
+{
+    const qreal ratio = picture.devicePixelRatio();
+    if (target.format() != picture.format() || target.devicePixelRatio() != ratio ||
+        ratio != std::floor(ratio) || ratio < 1 || picture.depth() % 8 != 0)
+        return false;
+    const int r = static_cast<int>(ratio);
+    // In device pixels: the source clipped to the picture, its place clipped to the target,
+    // and the source cut to match.
+    const QPoint shift = (at - source.topLeft()) * r;
+    const QRect from = QRect(source.topLeft() * r, source.size() * r) & picture.rect();
+    const QRect to = from.translated(shift) & target.rect();
+    if (to.isEmpty())
+        return true;
+    const int bytes = picture.depth() / 8;
+    const uchar *const in = picture.constBits();
+    uchar *const out = target.bits();
+    const qsizetype inStride = picture.bytesPerLine();
+    const qsizetype outStride = target.bytesPerLine();
+    const std::size_t rowBytes = std::size_t(to.width()) * bytes;
+    for (int y = to.top(); y <= to.bottom(); ++y)
+        std::memcpy(out + y * outStride + std::size_t(to.left()) * bytes,
+                    in + (y - shift.y()) * inStride + std::size_t(to.left() - shift.x()) * bytes,
+                    rowBytes);
+    return true;
+}
 
 bool TDrawOp::operator==(const TDrawOp &other) const
 {
@@ -782,17 +807,17 @@ TTextMeasures::TMeasure TTextMeasures::MeasureNow(const QFont &font, const QImag
             metrics.boundingRect(text)};
 }
 
-const TTextMeasures::TMeasure &TTextMeasures::Measure(const QFont &font, const QImage &device,
+const TTextMeasures::TMeasure &TTextMeasures::Measure(int points, bool bold, const QImage &device,
                                                       const QString &text)
 {
     // A handful of fonts: a search is quicker than hashing the font.
     const int dpiX = device.logicalDpiX();
     const int dpiY = device.logicalDpiY();
     auto it = std::find_if(fFonts.begin(), fFonts.end(), [&](const TFontMeasures &f) {
-        return f.dpiX == dpiX && f.dpiY == dpiY && f.font == font;
+        return f.points == points && f.bold == bold && f.dpiX == dpiX && f.dpiY == dpiY;
     });
     if (it == fFonts.end()) {
-        fFonts.push_back({font, dpiX, dpiY, {}});
+        fFonts.push_back({DiagramFont(points, bold), points, bold, dpiX, dpiY, {}});
         it = std::prev(fFonts.end());
     }
     // The diagram's texts are fixed or short numbers; the bound only keeps the memory fixed
@@ -803,16 +828,15 @@ const TTextMeasures::TMeasure &TTextMeasures::Measure(const QFont &font, const Q
         return *found;
     if (it->texts.size() >= kMaxTexts)
         it->texts.clear();
-    return *it->texts.insert(text, MeasureNow(font, device, text));
+    return *it->texts.insert(text, MeasureNow(it->font, device, text));
 }
 
-TDrawOps RecordLiveLayer(const TDiagramGeometry &g, const TDiagramState &state, QImage &device,
-                         TTextMeasures *measures)
+void RecordLiveLayer(const TDiagramGeometry &g, const TDiagramState &state, QImage &device,
+                     TDrawOps &ops, TTextMeasures *measures)
 {
-    TDrawOps ops;
+    ops.clear();
     TCanvas canvas(device, &ops, false, measures);
     PaintLiveLayer(canvas, g, state);
-    return ops;
 }
 
 TDiagramFrame::TKey::TKey(const TDiagramGeometry &g, int clientHeight, const QColor &background,
@@ -853,9 +877,9 @@ TDiagramFrame::TChange TDiagramFrame::Update(const TDiagramGeometry &g, int clie
     if (state == fState)
         return {};
     fState = state;
-    TDrawOps ops = RecordLiveLayer(g, state, fFrame, &fMeasures);
-    const QRegion changed = ChangedArea(fOps, ops) & all;
-    fOps = std::move(ops);
+    RecordLiveLayer(g, state, fFrame, fSpareOps, &fMeasures);
+    const QRegion changed = ChangedArea(fOps, fSpareOps) & all;
+    std::swap(fOps, fSpareOps);
     if (changed.isEmpty())
         return {};
     const qreal ratio = fFrame.devicePixelRatio();

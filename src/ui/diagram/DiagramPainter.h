@@ -97,8 +97,8 @@ public:
         int ascent = 0;
         QRect ink; // the glyphs' bounding rectangle, relative to the baseline's start
     };
-    // text in font on device, measured on first use.
-    const TMeasure &Measure(const QFont &font, const QImage &device, const QString &text);
+    // text in the diagram's font at points, bold or not, on device, measured on first use.
+    const TMeasure &Measure(int points, bool bold, const QImage &device, const QString &text);
     static TMeasure MeasureNow(const QFont &font, const QImage &device, const QString &text);
     void Clear() { fFonts.clear(); }
 
@@ -106,6 +106,8 @@ private:
     struct TFontMeasures
     {
         QFont font;
+        int points = 0;
+        bool bold = false;
         int dpiX = 0;
         int dpiY = 0;
         QHash<QString, TMeasure> texts;
@@ -116,13 +118,19 @@ private:
 // The live layer of state (the radios' detection sections, meters and PTT indicators), the
 // part of the picture a status report can change, as its sequence of operations; nothing is
 // drawn. device is an image made as the diagram's (its resolution sizes the texts); texts are
-// measured through measures when given.
-TDrawOps RecordLiveLayer(const TDiagramGeometry &g, const TDiagramState &state, QImage &device,
-                         TTextMeasures *measures = nullptr);
+// measured through measures when given. ops is emptied first and its storage reused.
+void RecordLiveLayer(const TDiagramGeometry &g, const TDiagramState &state, QImage &device,
+                     TDrawOps &ops, TTextMeasures *measures = nullptr);
 
 // The logical pixels in which the pictures of two recorded live layers may differ: the reach
 // of every operation that is not the same at the same place in both.
 QRegion ChangedArea(const TDrawOps &before, const TDrawOps &after);
+
+// Copies the part source of picture (logical pixels) into target with its top-left corner at
+// the logical point at, clipped to target: what a painter's drawImage of that part does for
+// two images of one format and one whole pixel ratio, without opening a painter. False,
+// copying nothing, for images that differ in format or ratio or have a ratio that is not whole.
+bool CopyPixels(QImage &target, QPoint at, const QImage &picture, const QRect &source);
 
 // The diagram kept between paints: the fixed diagram as a cached picture, and over it the live
 // layer of the last state. A new state redraws only where its live layer differs from the one
@@ -166,9 +174,10 @@ private:
         bool operator==(const TKey &) const = default;
     };
     TKey fKey;
-    QImage fBase;  // the fixed diagram
-    QImage fFrame; // the fixed diagram with the live layer of the last state
-    TDrawOps fOps; // that live layer
+    QImage fBase;       // the fixed diagram
+    QImage fFrame;      // the fixed diagram with the live layer of the last state
+    TDrawOps fOps;      // that live layer
+    TDrawOps fSpareOps; // the storage the next state's live layer is recorded into
     TTextMeasures fMeasures;
     TDiagramState fState;
     // The painter the live layer is redrawn with, kept open on fFrame (declared after it, so

@@ -259,31 +259,57 @@ void TMerrowMainForm::PaintDiagram()
     const TDiagramFrame::TChange change = current ? TDiagramFrame::TChange{} : UpdatePicture(*this);
     const QImage &image = ClientArea->Frame().Image();
     const QRegion &painting = ClientArea->PaintingRegion();
-    QPainter window(ClientArea);
+    const QSize pictureSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
     // What the picture does not cover shows button face: its last column and row (a logical
     // pixel short of them, where a pixel ratio that is not whole leaves device pixels the
-    // picture only partly covers), or all of the area while there is no picture. The picture
-    // is copied over it, so every pixel comes out as on an area Qt had filled first.
-    const QSize pictureSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
+    // picture only partly covers), or all of the area while there is no picture.
     const QSize covered = pictureSize - QSize(1, 1);
-    if (!QRect(QPoint(0, 0), covered).contains(painting.boundingRect())) {
+    const bool pictureCovers = QRect(QPoint(0, 0), covered).contains(painting.boundingRect());
+    // A paint for a control's sake may come between a status report and its repaint, and
+    // bring the picture up to date where this paint does not reach: the live repaint shows
+    // the rest. A picture painted anew comes with a paint of the whole area. A rendering
+    // into a pixmap (a grab of the window) shows nothing on screen.
+    const auto noteShown = [&](bool intoPixmap) {
+        QRegion &unshown = ClientArea->Unshown();
+        if (change.whole)
+            unshown = QRegion();
+        else
+            unshown += change.area;
+        if (!intoPixmap)
+            unshown -= painting;
+    };
+
+    // The usual paint, a status report's: the picture covers all of it, and the window is
+    // painted into an image of the picture's format and pixel ratio (its backing store). The
+    // pixels are copied there directly; a painter opened for the copy alone would cost more
+    // than the copy. The images are the same for every rectangle, so the first copy that
+    // cannot be made is the first one.
+    QPoint origin;
+    QImage *target = pictureCovers && !image.isNull() ? ClientArea->PaintTarget(&origin) : nullptr;
+    if (target) {
+        bool copied = false;
+        for (const QRect &rect : painting) {
+            copied = CopyPixels(*target, origin + rect.topLeft(), image, rect);
+            if (!copied)
+                break;
+        }
+        if (copied) {
+            noteShown(false);
+            return;
+        }
+    }
+
+    QPainter window(ClientArea);
+    // The button face first where the picture does not reach, then the picture over it, so
+    // every pixel comes out as on an area Qt had filled first.
+    if (!pictureCovers) {
         const QBrush face = ClientArea->palette().brush(ClientArea->backgroundRole());
         for (const QRect &rect : painting - QRect(QPoint(0, 0), covered))
             window.fillRect(rect, face);
     }
     if (image.isNull())
         return;
-    // A paint for a control's sake may come between a status report and its repaint, and
-    // bring the picture up to date where this paint does not reach: the live repaint shows
-    // the rest. A picture painted anew comes with a paint of the whole area. A rendering
-    // into a pixmap (a grab of the window) shows nothing on screen.
-    QRegion &unshown = ClientArea->Unshown();
-    if (change.whole)
-        unshown = QRegion();
-    else
-        unshown += change.area;
-    if (window.device()->devType() != QInternal::Pixmap)
-        unshown -= painting;
+    noteShown(window.device()->devType() == QInternal::Pixmap);
     // Only the part of the picture this paint covers is copied. Qt's raster engine hands a
     // copy of more than about a hundred rows to its thread pool, in pieces; for the few
     // thousand pixels a status report changes, waking the pool's threads costs more than the

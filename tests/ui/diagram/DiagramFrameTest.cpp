@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 
 #include <cstdint>
 #include <limits>
@@ -203,6 +204,75 @@ TEST(DiagramFrame, ANewSizeScaleBackgroundOrRatioPaintsItAllAnew)
         EXPECT_TRUE(change.whole) << row.what;
         EXPECT_TRUE(frame.Image() == RenderDiagram(g, row.height, state, row.background, row.ratio))
             << row.what;
+    }
+}
+
+// A picture whose every device pixel differs from its neighbours, at a pixel ratio.
+QImage Patterned(QSize logical, qreal ratio, QImage::Format format = QImage::Format_RGB32)
+{
+    QImage image((QSizeF(logical) * ratio).toSize(), format);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x & 0xff, y & 0xff, (x * 7 + y * 13) & 0xff));
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+TEST(CopyPixels, CopiesAsAPainterWouldDrawTheImage)
+{
+    // Parts inside both images, and parts cut by either image's edges.
+    const struct
+    {
+        const char *what;
+        QRect source;
+        QPoint at;
+    } rows[] = {
+        {"inside", {10, 10, 20, 15}, {30, 5}},
+        {"onto its own place", {3, 4, 50, 30}, {3, 4}},
+        {"past the target's top left", {10, 10, 20, 15}, {-5, -3}},
+        {"past the target's bottom right", {0, 0, 30, 30}, {60, 30}},
+        {"past the picture's bottom right", {50, 30, 20, 20}, {0, 0}},
+        {"wholly outside the target", {0, 0, 10, 10}, {80, 80}},
+    };
+    for (const qreal ratio : {1.0, 2.0}) {
+        const QImage picture = Patterned({60, 40}, ratio);
+        for (const auto &row : rows) {
+            QImage copied(Patterned({70, 50}, ratio).mirrored());
+            copied.setDevicePixelRatio(ratio);
+            QImage painted = copied.copy();
+            ASSERT_TRUE(CopyPixels(copied, row.at, picture, row.source)) << row.what;
+            QPainter painter(&painted);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            const QRectF device(QPointF(row.source.topLeft()) * ratio,
+                                QSizeF(row.source.size()) * ratio);
+            const QRectF inPicture = device & QRectF(picture.rect());
+            painter.drawImage(QPointF(row.at) + (inPicture.topLeft() - device.topLeft()) / ratio,
+                              picture, inPicture);
+            painter.end();
+            EXPECT_TRUE(copied == painted) << row.what << " at ratio " << ratio;
+        }
+    }
+}
+
+TEST(CopyPixels, LeavesImagesItCannotCopyBetweenAlone)
+{
+    const struct
+    {
+        const char *what;
+        QImage picture;
+        QImage target;
+    } rows[] = {
+        {"formats differ", Patterned({20, 20}, 1.0, QImage::Format_ARGB32_Premultiplied),
+         Patterned({20, 20}, 1.0)},
+        {"ratios differ", Patterned({20, 20}, 2.0), Patterned({20, 20}, 1.0)},
+        {"a ratio that is not whole", Patterned({20, 20}, 1.5), Patterned({20, 20}, 1.5)},
+    };
+    for (const auto &row : rows) {
+        QImage target = row.target.mirrored();
+        target.setDevicePixelRatio(row.target.devicePixelRatio());
+        const QImage before = target.copy();
+        EXPECT_FALSE(CopyPixels(target, {0, 0}, row.picture, {0, 0, 10, 10})) << row.what;
+        EXPECT_TRUE(target == before) << row.what;
     }
 }
 

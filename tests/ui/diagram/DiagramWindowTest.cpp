@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
@@ -474,11 +475,19 @@ protected:
     // What the screen shows of the client area: the window's backing store, as painted.
     QImage Screen() const
     {
+        const QPaintDevice *device = fForm->backingStore()->paintDevice();
+        if (!device || device->devType() != QInternal::Image)
+            return {};
+        const auto *store = static_cast<const QImage *>(device);
+        const qreal ratio = store->devicePixelRatio();
         const QPoint at = Client()->mapTo(fForm.get(), QPoint(0, 0));
-        return fForm->screen()
-            ->grabWindow(fForm->winId(), at.x(), at.y(), Client()->width(), Client()->height())
-            .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+        QImage shown =
+            store
+                ->copy(
+                    QRectF(QPointF(at) * ratio, QSizeF(Client()->size()) * ratio).toAlignedRect())
+                .convertToFormat(QImage::Format_RGB32);
+        shown.setDevicePixelRatio(ratio);
+        return shown;
     }
     // The client area painted whole for the present state, controls included.
     QImage Whole() const
