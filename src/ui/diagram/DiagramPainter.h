@@ -157,6 +157,8 @@ public:
                const QColor &background, qreal devicePixelRatio) const;
     // The picture as the last Update left it (null before the first, or for an empty area).
     const QImage &Image() const { return fFrame; }
+    // The state the picture shows.
+    const TDiagramState &State() const { return fState; }
     // Forgets the picture; the next Update paints it all.
     void Invalidate();
 

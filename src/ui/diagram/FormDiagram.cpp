@@ -341,8 +341,11 @@ bool TMerrowMainForm::LiveIndicatorsShown()
 {
     if (ClientArea->IsPainting() || !ClientArea->isVisible() || !ClientArea->Unshown().isEmpty())
         return false;
-    // The picture first: a status report that moved a meter fails there, at little cost.
-    if (!PictureShowsState(*this))
+    // The state first: a status report that moved a meter fails there, before the picture's
+    // other inputs (the screen's scale and pixel ratio, the palette) are looked up.
+    const TDiagramFrame &frame = ClientArea->Frame();
+    if (frame.Image().isNull() || !(CurrentState(*this) == frame.State()) ||
+        !PictureShowsState(*this))
         return false;
     const TDiagramWidgets widgets = DiagramWidgets(*this);
     const TDiagramLayout &layout = CurrentLayout(*this, widgets);
