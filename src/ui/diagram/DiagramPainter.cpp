@@ -646,12 +646,15 @@ QImage RenderFixedDiagram(const TDiagramGeometry &g, int clientHeight, const QCo
     return image;
 }
 
-// Copies the logical area from one image to another of the same size, format and whole
-// pixel ratio, row by row: the painter would go over the whole image for a clipped copy.
-void CopyArea(QImage &to, const QImage &from, const QRegion &area)
+// Whether an opaque rectangle of the live layer colours every pixel of rect (a meter's frame
+// around the band a bar moved in): a rectangle colours exactly its reach, its fill and its
+// outline strips together, so nothing drawn before it shows there.
+bool CoveredByOpaqueRectangle(const TDrawOps &ops, const QRect &rect)
 {
-    for (const QRect &logical : area)
-        CopyPixels(to, logical.topLeft(), from, logical);
+    return std::any_of(ops.begin(), ops.end(), [&](const TDrawOp &op) {
+        return op.kind == TDrawOp::Rectangle && qAlpha(op.pen) == 255 && qAlpha(op.fill) == 255 &&
+               op.reach.contains(rect);
+    });
 }
 
 // Fills the part of the logical rectangle r that lies in clip with an opaque colour, straight
@@ -886,9 +889,11 @@ TDiagramFrame::TChange TDiagramFrame::Update(const TDiagramGeometry &g, int clie
     if (ratio == std::floor(ratio)) {
         // Logical pixels are whole device pixels: the fixed diagram is put back under the
         // changed area and the live layer drawn again there alone, a rectangle at a time (a
-        // meter's bar, an indicator), each from the operations that reach into it.
-        CopyArea(fFrame, fBase, changed);
+        // meter's bar, an indicator), each from the operations that reach into it. Where a
+        // rectangle of the live layer covers it all, the fixed diagram would not show.
         for (const QRect &rect : changed) {
+            if (!CoveredByOpaqueRectangle(fOps, rect))
+                CopyPixels(fFrame, rect.topLeft(), fBase, rect);
             if (RedrawRectanglesOnly(fFrame, fOps, rect))
                 continue;
             TCanvas canvas(fFrame, LivePainter(), &fMeasures);
