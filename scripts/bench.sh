@@ -72,7 +72,7 @@ row "receive path, core (framing, fields, dispatch)" "lines/s" ">= 1000000" \
 row "receive path with the window's handlers" "lines/s" "-" \
     $(csv_column "$work/receive.csv" BM_FormPathMixed items_per_second)
 
-gbench bench_paint 'BM_(PaintDiagram|StatusReportRepaint)' >"$work/paint.csv"
+gbench bench_paint 'BM_(PaintDiagram|StatusReportRepaint|StatusReportCold)' >"$work/paint.csv"
 row "paint one frame, s = 1.0" "ms" "<= 1" \
     $(csv_column "$work/paint.csv" BM_PaintDiagram/100/real_time real_time 0.001)
 row "paint one frame, s = 1.5" "ms" "-" \
@@ -81,6 +81,8 @@ row "repaint for one status report, s = 1.0" "ms" "-" \
     $(csv_column "$work/paint.csv" BM_StatusReportRepaint/100/real_time real_time 0.001)
 row "repaint for one status report, s = 1.5" "ms" "-" \
     $(csv_column "$work/paint.csv" BM_StatusReportRepaint/150/real_time real_time 0.001)
+row "one status report through the receive path, caches flushed first" "ms" "-" \
+    $(csv_column "$work/paint.csv" BM_StatusReportCold/100/iterations:500/manual_time '"median_us"' 0.001)
 
 # One run gives both flood figures.
 mapfile -t flood_lines < <(for _ in $(seq "$runs"); do "$live" flood "$flood_seconds" 2>/dev/null; done)
