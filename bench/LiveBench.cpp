@@ -29,10 +29,10 @@
 //                              how soon the window answers after it, and whether it was refused.
 // Every run lives in a private home folder with its own virtual ports folder.
 #include "BenchHome.h"
-#include "PaintCounter.h"
 #include "app/ApplicationIdentity.h"
 #include "core/PortPaths.h"
 #include "link/ComPort.h"
+#include "support/PaintCounter.h"
 #include "support/RecordingSeam.h"
 #include "support/WindowTimers.h"
 #include "ui/ClientArea.h"

@@ -17,7 +17,7 @@
 //  - BM_WindowRepaint: a synchronous repaint of the window's client area as the receive path
 //    asks for it: the same, plus the controls repainting themselves over the picture.
 #include "BenchHome.h"
-#include "PaintCounter.h"
+#include "support/PaintCounter.h"
 #include "support/RecordingSeam.h"
 #include "support/WindowTimers.h"
 #include "ui/ClientArea.h"

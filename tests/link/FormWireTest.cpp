@@ -4,6 +4,7 @@
 // commands do while the port is closed.
 #include "core/Errors.h"
 #include "link/ComPort.h"
+#include "support/PaintCounter.h"
 #include "support/PtyPeer.h"
 #include "support/RecordingSeam.h"
 #include "support/WindowTimers.h"
@@ -31,20 +32,6 @@
 #include <vector>
 
 namespace {
-
-class TPaintCounter : public QObject
-{
-public:
-    int count = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++count;
-        return false;
-    }
-};
 
 class FormWire : public testing::Test
 {

@@ -5,10 +5,12 @@
 #include <QObject>
 #include <QWidget>
 
-// Counts the paint events of one widget.
+// Counts the paint events of the widgets it is installed on as an event filter.
 class TPaintCounter : public QObject
 {
 public:
+    TPaintCounter() = default;
+    // Counts widget's paints from now on.
     explicit TPaintCounter(QWidget *widget) { widget->installEventFilter(this); }
     int count = 0;
 
