@@ -343,9 +343,7 @@ bool TMerrowMainForm::LiveIndicatorsShown()
         return false;
     // The state first: a status report that moved a meter fails there, before the picture's
     // other inputs (the screen's scale and pixel ratio, the palette) are looked up.
-    const TDiagramFrame &frame = ClientArea->Frame();
-    if (frame.Image().isNull() || !(CurrentState(*this) == frame.State()) ||
-        !PictureShowsState(*this))
+    if (!(CurrentState(*this) == ClientArea->Frame().State()) || !PictureShowsState(*this))
         return false;
     const TDiagramWidgets widgets = DiagramWidgets(*this);
     const TDiagramLayout &layout = CurrentLayout(*this, widgets);
