@@ -14,6 +14,9 @@ packages=(
     # the side-by-side flood benchmark: CuteCom, and xdotool to press its Open button
     cutecom xdotool
     dpkg-dev file desktop-file-utils appstream
+    # a comma-decimal locale: the tests read and write files, the wire and the command line
+    # under it
+    locales
 )
 
 missing=()
@@ -23,15 +26,25 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-    exit 0
-fi
-
-echo "Installing: ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
     sudo=()
 else
     sudo=(sudo)
 fi
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The locale the tests run the program under to prove its numbers do not follow the locale
+# (a German desktop writes 1,5 for 1.5). Made once; later runs find it in the list.
+test_locale=de_DE.UTF-8
+if ! locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8'; then
+    echo "Generating the locale $test_locale"
+    if ! grep -q "^$test_locale UTF-8" /etc/locale.gen 2>/dev/null; then
+        echo "$test_locale UTF-8" | "${sudo[@]}" tee -a /etc/locale.gen >/dev/null
+    fi
+    "${sudo[@]}" locale-gen >/dev/null
+fi

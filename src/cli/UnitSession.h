@@ -14,7 +14,7 @@
 // code (TCliFailure::Interrupted).
 #pragma once
 
-#include "cli/SetChecks.h"
+#include "core/SetChecks.h"
 #include "core/ComStates.h"
 #include "link/FieldSplitter.h"
 #include "link/LineFramer.h"

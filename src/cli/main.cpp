@@ -9,9 +9,9 @@
 #include "cli/CliArgs.h"
 #include "cli/CliFailure.h"
 #include "cli/PortAccess.h"
-#include "cli/SetChecks.h"
 #include "cli/UnitSession.h"
 #include "core/Errors.h"
+#include "core/SetChecks.h"
 #include "link/ComPort.h"
 #include "link/Commands.h"
 #include "ports/PortEnumerator.h"
@@ -77,10 +77,10 @@ void PrintOut(const QString &text)
     std::fflush(stdout);
 }
 
-// Reads a settings file as the window's load does. Whatever the reader has to say about the
-// file (the window's message texts) refuses it, as does a file that lacks a parameter: nothing
-// may reach a unit from a file that was not read whole.
-TParamValues LoadSettings(const QString &path)
+// Reads a settings file as the window's load does: whole or not at all. A file the window
+// would refuse (a syntax error, a missing parameter, a value that is no integer) is refused
+// here, with the same lines: nothing may reach a unit from a file that was not read whole.
+TSettingsFileContent LoadSettings(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -89,35 +89,26 @@ TParamValues LoadSettings(const QString &path)
                                                      "not exist")
                                           .arg(path));
     TSettingsFileMngr manager;
-    QStringList messages;
-    manager.ShowMessage = [&](const QString &text) {
-        messages << text;
-    };
     // The manager reads the parameters by the names of the table it took last, as the
     // window's does after its start-up.
     TSettingsData names;
     InitSettingsTable(names, nullptr);
     manager.UpdateSettings(names, 0, 0);
+    TSettingsFileContent content;
     try {
-        manager.ReadSettingsfromFile(path);
+        content = manager.ReadSettingsContent(path);
     } catch (const TError &e) {
-        messages << e.Message();
+        throw TCliFailure(kExitUsage, e.Message());
     }
-    if (!messages.isEmpty())
-        throw TCliFailure(kExitUsage, messages.join(QLatin1Char('\n')));
-    const std::vector<TValueRefusal> missing = MissingParameters(manager.Document());
-    if (!missing.empty()) {
+    if (!content.problems.empty()) {
         QStringList lines;
-        for (const TValueRefusal &m : missing)
+        for (const TValueRefusal &m : content.problems)
             lines << RefusalLine(m);
         throw TCliFailure(kExitUsage, QStringLiteral("%1: not a complete parameter set, nothing "
                                                      "sent:\n  %2")
                                           .arg(path, lines.join(QStringLiteral("\n  "))));
     }
-    TParamValues values{};
-    for (int i = TSettingsData::First; i <= TSettingsData::Last; ++i)
-        values[size_t(i - 1)] = manager.GetSetting(i).value;
-    return values;
+    return content;
 }
 
 int RunPorts()
@@ -134,9 +125,10 @@ int RunPorts()
 int RunWithUnit(const TCliArgs &args)
 {
     // Everything the command needs from files is read and checked before the port is opened.
-    TParamValues fileValues{};
+    TSettingsFileContent file;
     if (args.command == TCliCommand::Write || args.command == TCliCommand::Verify)
-        fileValues = LoadSettings(args.file);
+        file = LoadSettings(args.file);
+    const TParamValues &fileValues = file.values;
 
     const TPortTarget target = ResolvePortArgument(args.port);
     TComPort port;
@@ -188,7 +180,7 @@ int RunWithUnit(const TCliArgs &args)
     }
     case TCliCommand::Write: {
         const std::vector<TValueRefusal> refused =
-            CheckValuesForFirmware(fileValues, session.Major(), session.Minor());
+            SetProblems(file, session.Major(), session.Minor());
         if (!refused.empty()) {
             QStringList lines;
             for (const TValueRefusal &r : refused)

@@ -8,9 +8,14 @@
 #include <cctype>
 #include <charconv>
 #include <climits>
+#include <clocale>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
+
+#include <locale.h>
 
 namespace {
 
@@ -150,8 +155,25 @@ public:
             fChanged = true;
         }
         fStorage.append(fText.substr(fCopied, from - fCopied));
+        fEdits.push_back({from, to, fStorage.size(), with.size()});
         fStorage.append(with);
         fCopied = to;
+    }
+
+    // The offset in the original text of a character of the result (the start of the piece
+    // it replaced, for one inside a replacement).
+    std::size_t OriginalOffset(std::size_t offset) const
+    {
+        long long shift = 0; // result offset - original offset, before the edit looked at
+        for (const TEdit &edit : fEdits) {
+            if (offset < edit.resultFrom)
+                break;
+            if (offset < edit.resultFrom + edit.resultSize)
+                return edit.from;
+            shift = static_cast<long long>(edit.resultFrom + edit.resultSize) -
+                    static_cast<long long>(edit.to);
+        }
+        return static_cast<std::size_t>(static_cast<long long>(offset) - shift);
     }
 
     // The text with its replacements.
@@ -164,18 +186,25 @@ public:
     }
 
 private:
+    struct TEdit
+    {
+        std::size_t from, to;   // the piece of the original text replaced
+        std::size_t resultFrom; // where its replacement begins in the result
+        std::size_t resultSize;
+    };
+
     std::string_view fText;
     std::string &fStorage;
     bool fChanged = false;
     std::size_t fCopied = 0; // the text before this is in fStorage
+    std::vector<TEdit> fEdits;
 };
 
 // The text the parser reads: text itself when nothing needs changing, else storage holding the
 // changed copy. standIns lists the stand-ins of the returned text. (The scan keeps its
 // position in a plain local: nothing takes its address, so it stays in a register.)
-std::string_view PrepareForParser(std::string_view text, std::string &storage, TStandIns &standIns)
+std::string_view PrepareForParser(std::string_view text, TTextEdits &edits, TStandIns &standIns)
 {
-    TTextEdits edits(text, storage);
     const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
     const std::size_t size = text.size();
     static const char kHex[] = "0123456789abcdef";
@@ -303,7 +332,7 @@ public:
     }
     bool end_array() { return Close(); }
 
-    bool parse_error(std::size_t, const std::string &lastToken,
+    bool parse_error(std::size_t position, const std::string &lastToken,
                      const nlohmann::detail::exception &e)
     {
         // A number too large for a double that the stand-ins did not catch (one the parser
@@ -312,8 +341,25 @@ public:
         constexpr int kNumberOverflow = 406;
         if (e.id == kNumberOverflow)
             Deliver(TJsonValue::Number(lastToken));
+        fErrorPosition = position;
+        // The parser's words without its own prefix and position ("[json.exception...] parse
+        // error at line 1, column 9: "), which count in the text the parser was given.
+        std::string_view what = e.what();
+        if (const std::size_t at = what.find("] "); at != what.npos)
+            what.remove_prefix(at + 2);
+        if (const std::size_t at = what.find("column "); at != what.npos) {
+            const std::size_t colon = what.find(": ", at);
+            if (colon != what.npos)
+                what.remove_prefix(colon + 2);
+        }
+        fErrorText = QString::fromUtf8(what.data(), static_cast<qsizetype>(what.size()));
         return false;
     }
+
+    // Where the parser found an error (the count of characters it had read, the offending
+    // one included) and its words for it; empty when it found none.
+    std::size_t ErrorPosition() const { return fErrorPosition; }
+    const QString &ErrorText() const { return fErrorText; }
 
 private:
     struct TOpenValue
@@ -374,17 +420,93 @@ private:
     bool fRootDone = false;
     std::string fRootKey;
     std::vector<TOpenValue> fOpen;
+    std::size_t fErrorPosition = 0;
+    QString fErrorText;
 };
+
+// The parser reads numbers with the C library's conversion, and writes the decimal point of
+// the locale in force into the text it hands over ("1,5" for 1.5 under a German locale, and a
+// stand-in that no longer matches). The C locale is put in force on this thread while it reads,
+// whatever the program or the desktop chose.
+class TCNumericLocale
+{
+public:
+#if defined(Q_OS_WIN)
+    TCNumericLocale()
+        : fPerThread(_configthreadlocale(_ENABLE_PER_THREAD_LOCALE)),
+          fOld(std::setlocale(LC_NUMERIC, nullptr) ? std::setlocale(LC_NUMERIC, nullptr) : "C")
+    {
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~TCNumericLocale()
+    {
+        std::setlocale(LC_NUMERIC, fOld.c_str());
+        _configthreadlocale(fPerThread);
+    }
+
+private:
+    int fPerThread;
+    std::string fOld;
+#else
+    TCNumericLocale()
+    {
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+        if (cLocale)
+            fOld = uselocale(cLocale);
+    }
+    ~TCNumericLocale()
+    {
+        if (fOld)
+            uselocale(fOld);
+    }
+
+private:
+    locale_t fOld = locale_t(nullptr);
+#endif
+    TCNumericLocale(const TCNumericLocale &) = delete;
+    TCNumericLocale &operator=(const TCNumericLocale &) = delete;
+};
+
+// The line and the character in it (both from 1) of the character at offset of a UTF-8 text;
+// the end of the text for an offset beyond it.
+std::pair<int, int> LineAndColumn(std::string_view text, std::size_t offset)
+{
+    offset = std::min(offset, text.size());
+    int line = 1;
+    int column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            ++line;
+            column = 1;
+        } else if ((c & 0xC0) != 0x80) {
+            ++column; // the first byte of a character; the bytes that continue it do not count
+        }
+    }
+    return {line, column};
+}
 
 } // namespace
 
 TJsonReadResult ReadJsonObject(std::string_view utf8)
 {
     TJsonReadResult result;
-    // The parser would pass over a byte-order mark here; but the file's own mark is gone
-    // already, so this one is a character before the "{" and the text is no object.
-    if (utf8.substr(0, 3) == "\xEF\xBB\xBF")
+    const auto stopAt = [&](std::size_t offset, QString why) {
+        result.syntaxError = std::move(why);
+        std::tie(result.errorLine, result.errorColumn) = LineAndColumn(utf8, offset);
+    };
+    // The text must be one object. (The parser would pass over a byte-order mark here; but
+    // the file's own mark is gone already, so this one is a character before the "{".)
+    const std::size_t first = utf8.find_first_not_of(" \t\r\n");
+    if (first == utf8.npos) {
+        stopAt(utf8.size(), QStringLiteral("the file is empty"));
         return result;
+    }
+    if (utf8[first] != '{') {
+        stopAt(first, QStringLiteral("the file does not begin with \"{\""));
+        return result;
+    }
+    const std::string_view whole = utf8;
     // A number that runs to the very end of the text may have lost digits with the rest of
     // the file ("400" cut to "40"): its pair counts as cut short. A whole object ends in "}",
     // and besides a number only a string left open by the cut can end in a digit, which is
@@ -393,13 +515,28 @@ TJsonReadResult ReadJsonObject(std::string_view utf8)
         utf8.remove_suffix(1);
     TStandIns standIns;
     std::string storage;
-    const std::string_view text = PrepareForParser(utf8, storage, standIns);
+    TTextEdits edits(utf8, storage);
+    const std::string_view text = PrepareForParser(utf8, edits, standIns);
     TDocumentBuilder builder(result, std::move(standIns));
+    const TCNumericLocale cLocale;
     // Not strict: what follows the object is of no interest. Syntax errors come through
     // parse_error and end the reading there. Nothing else is taken for the end of the text:
     // memory that runs out (std::bad_alloc) or any other failure goes to the caller, which
     // must not take a half-read document for the file's content.
     json::sax_parse(text.data(), text.data() + text.size(), &builder, json::input_format_t::json,
                     false);
+    if (!result.complete && result.nestingError.isEmpty()) {
+        // The position counts the characters read, the offending one included; at the end of
+        // the text it is one past it.
+        const std::size_t read = builder.ErrorPosition();
+        const std::size_t offset = edits.OriginalOffset(read > 0 ? read - 1 : 0);
+        QString why = builder.ErrorText();
+        if (why.isEmpty())
+            why = QStringLiteral("the object is not complete");
+        const std::pair<int, int> at = LineAndColumn(whole, offset);
+        result.syntaxError = std::move(why);
+        result.errorLine = at.first;
+        result.errorColumn = at.second;
+    }
     return result;
 }

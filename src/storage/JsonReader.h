@@ -24,9 +24,19 @@ struct TJsonReadResult
     bool complete = false;
     // Set when nesting went deeper than kMaxJsonNesting: the message for the user.
     QString nestingError;
+    // Why reading stopped before the object's closing brace, when it did for anything but the
+    // nesting: an empty text, one that does not begin with "{", a syntax error, the end of
+    // the text. Empty when the object was read whole or the nesting stopped it.
+    QString syntaxError;
+    // Where: the line and the character in it (both from 1) of the text given, at which the
+    // reading stopped; 0 with no syntax error.
+    int errorLine = 0;
+    int errorColumn = 0;
 };
 
-// utf8: the whole text, without a byte-order mark. Never throws for bad input; throws
+// utf8: the whole text, without a byte-order mark. The numbers' texts are those of the file
+// whatever the C library's locale (whose decimal point the parser would otherwise put into
+// them). Never throws for bad input; throws
 // std::bad_alloc when memory runs out (and passes on any other failure), never returning a
 // partial document in that case.
 TJsonReadResult ReadJsonObject(std::string_view utf8);

@@ -171,17 +171,36 @@ std::optional<int32_t> ParseInteger(TJsonValue::TKind kind, std::string_view tex
     return static_cast<int32_t>(result);
 }
 
-// The same, for a value that must be one: anything else is an error that ends the reading of
-// values.
-int32_t ToInteger(TJsonValue::TKind kind, const std::string &text)
+// Why a pair's value is not a parameter's value (a 32-bit signed decimal integer), or nothing
+// when it is one.
+std::optional<QString> ValueProblem(const TJsonValue &value)
 {
-    if (kind != TJsonValue::TKind::jkNumber)
-        throw TError(QStringLiteral("EInvalidCast"), QStringLiteral("Invalid class typecast"));
-    if (const std::optional<int32_t> value = ParseInteger(kind, text))
-        return *value;
-    throw TError(QStringLiteral("EConvertError"),
-                 QStringLiteral("'") + QString::fromStdString(text) +
-                     QStringLiteral("' is not a valid integer value"));
+    switch (value.Kind()) {
+    case TJsonValue::TKind::jkNumber:
+        if (ParseInteger(value.Kind(), value.Text()))
+            return std::nullopt;
+        return QStringLiteral("'") + QString::fromStdString(value.Text()) +
+               QStringLiteral("' is not a valid integer value");
+    case TJsonValue::TKind::jkString: {
+        // Long texts are cut: the line names the value, it need not show all of it.
+        constexpr qsizetype kShown = 40;
+        QString text = QString::fromStdString(value.Text());
+        if (text.size() > kShown)
+            text = text.left(kShown) + QStringLiteral("...");
+        return QStringLiteral("\"") + text + QStringLiteral("\" is text, not a number");
+    }
+    case TJsonValue::TKind::jkNull:
+        return QStringLiteral("null is not a number");
+    case TJsonValue::TKind::jkTrue:
+        return QStringLiteral("true is not a number");
+    case TJsonValue::TKind::jkFalse:
+        return QStringLiteral("false is not a number");
+    case TJsonValue::TKind::jkArray:
+        return QStringLiteral("an array is not a number");
+    case TJsonValue::TKind::jkObject:
+        return QStringLiteral("an object is not a number");
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -248,6 +267,14 @@ QString TSettingsFileMngr::WriteDocument(const QString &FileName) const
     // The new text goes to a temporary file beside the target, which replaces the target only
     // once it is complete: a full disk or a vanished folder leaves the old file as it was.
     const QByteArray bytes = WriteSettingsJson(fSettingsJSON);
+    // Kept pairs of a loaded file are written one value a line and indented: a compact file
+    // near the read bound may grow past it. Such a file is not written, so that every file the
+    // program writes reads back, and the file that was there stays.
+    if (bytes.size() > kMaxFileSize)
+        return QStringLiteral("File too large: a settings file holds at most %1 bytes, and "
+                              "this one would take %2")
+            .arg(kMaxFileSize)
+            .arg(bytes.size());
     QSaveFile file(FileName);
     ClearSystemError();
     // Unbuffered, so that a failing write reports at once, with its error number.
@@ -276,6 +303,24 @@ void TSettingsFileMngr::SaveSettingsToFile(const QString &FileName)
 
 void TSettingsFileMngr::ReadSettingsfromFile(const QString &FileName)
 {
+    TSettingsFileContent content = ReadSettingsContent(FileName);
+    if (content.created)
+        return;
+    if (!content.problems.empty())
+        throw TError(QStringLiteral("EFOpenError"), RefusedFileMessage(FileName, content.problems));
+    TakeSettings(std::move(content));
+}
+
+void TSettingsFileMngr::ReadSettingsFromBytes(const QByteArray &bytes, const QString &FileName)
+{
+    TSettingsFileContent content = ContentFromBytes(bytes, FileName);
+    if (!content.problems.empty())
+        throw TError(QStringLiteral("EFOpenError"), RefusedFileMessage(FileName, content.problems));
+    TakeSettings(std::move(content));
+}
+
+TSettingsFileContent TSettingsFileMngr::ReadSettingsContent(const QString &FileName)
+{
     fSettingsFilename = FileName;
     const QFileInfo info(FileName);
     if (!info.exists() || info.isDir()) {
@@ -284,7 +329,9 @@ void TSettingsFileMngr::ReadSettingsfromFile(const QString &FileName)
         const QString ioText = WriteDocument(FileName);
         if (!ioText.isEmpty())
             Show(InOutMessage(ioText, " when rewriting ", FileName));
-        return;
+        TSettingsFileContent created;
+        created.created = true;
+        return created;
     }
 
     QByteArray bytes;
@@ -293,11 +340,13 @@ void TSettingsFileMngr::ReadSettingsfromFile(const QString &FileName)
     } catch (const std::bad_alloc &) {
         ThrowCannotOpen(FileName, QStringLiteral("Out of memory"));
     }
-    ReadSettingsFromBytes(bytes, FileName);
+    return ContentFromBytes(bytes, FileName);
 }
 
-void TSettingsFileMngr::ReadSettingsFromBytes(const QByteArray &bytes, const QString &FileName)
+TSettingsFileContent TSettingsFileMngr::ContentFromBytes(const QByteArray &bytes,
+                                                         const QString &FileName) const
 {
+    TSettingsFileContent content;
     TJsonReadResult read;
     try {
         const QByteArray text = FileTextToUtf8(bytes);
@@ -305,93 +354,117 @@ void TSettingsFileMngr::ReadSettingsFromBytes(const QByteArray &bytes, const QSt
             std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
     } catch (const std::bad_alloc &) {
         // Not the end of the text: the pairs after the point where memory ran out are not
-        // zeros, and must not go to the interface or over the user's file.
+        // missing, and the file must not be taken for one that lacks them.
         ThrowCannotOpen(FileName, QStringLiteral("Out of memory"));
     }
-    // A syntax error is not looked at: the pairs before it are the file's content.
-    fSettingsJSON = std::move(read.document);
+    content.document = std::move(read.document);
+
+    // The file as a whole first: where reading stopped short of the closing brace, every pair
+    // after that point is unknown, and the parameters among them are not missing but unread.
+    if (!read.syntaxError.isEmpty())
+        content.problems.push_back({0, QStringLiteral("line %1, column %2: %3")
+                                           .arg(read.errorLine)
+                                           .arg(read.errorColumn)
+                                           .arg(read.syntaxError)});
     if (!read.nestingError.isEmpty())
-        throw TError(QStringLiteral("EJSONParseException"), read.nestingError);
-    ReadValues(FileName);
-}
+        content.problems.push_back({0, read.nestingError});
 
-void TSettingsFileMngr::ReadValues(const QString &FileName)
-{
-    for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix)
-        fSettings[ix].value = 0;
-    if (TakeValuesQuietly())
-        return;
-
-    // A copy: the messages below run the message loop, and nothing that happens meanwhile
-    // may pull the document from under this walk. Only what the walk looks at is copied, not
-    // the content of arrays and objects.
-    struct TWalkPair
-    {
-        std::string key;
-        TJsonValue::TKind kind;
-        std::string text;
-    };
-    std::vector<TWalkPair> pairs;
-    pairs.reserve(fSettingsJSON.Pairs().size());
-    std::string keys[TSettingsData::Count + 1];
-    std::copy(std::begin(fKeys), std::end(fKeys), std::begin(keys));
-    for (const TJsonPair &pair : fSettingsJSON.Pairs())
-        pairs.push_back({pair.key, pair.value.Kind(), pair.value.Text()});
-    try {
-        for (const TWalkPair &pair : pairs) {
-            if (pair.kind == TJsonValue::TKind::jkNull) {
-                Show(QStringLiteral("property_value is Null when reading ") + FileName);
-                continue;
-            }
-            for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix) {
-                if (pair.key == keys[ix])
-                    fSettings[ix].value = ToInteger(pair.kind, pair.text);
-            }
-            if (pair.key == kFirmwareMajor)
-                fFirmwareMajor = ToInteger(pair.kind, pair.text);
-            else if (pair.key == kFirmwareMinor)
-                fFirmwareMinor = ToInteger(pair.kind, pair.text);
-        }
-    } catch (const TError &e) {
-        // The first value that is no integer ends the walk; what was read before it stays.
-        Show(e.ClassName() + QStringLiteral(" error raised, with message : ") + e.Message() +
-             QStringLiteral(" when reading ") + FileName);
-    }
-}
-
-bool TSettingsFileMngr::TakeValuesQuietly()
-{
-    // Nothing here shows a message, so nothing can change the document during the walk, and
-    // no copy is needed. Where the walk above would show one, this one stops, having set what
-    // that walk sets before it, and the walk above starts over.
-    for (const TJsonPair &pair : fSettingsJSON.Pairs()) {
-        const TJsonValue::TKind kind = pair.value.Kind();
-        if (kind == TJsonValue::TKind::jkNull)
-            return false;
-        int32_t *target = nullptr;
+    // One pass over the pairs: the problems of each parameter (every pair of its name is
+    // looked at), then the table's order for the list.
+    std::vector<TValueRefusal> byParameter[TSettingsData::Count + 1];
+    bool present[TSettingsData::Count + 1] = {};
+    std::vector<TValueRefusal> firmware;
+    for (const TJsonPair &pair : content.document.Pairs()) {
+        int index = 0;
         for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix) {
             if (IsKey(pair.key, fKeys[ix])) {
-                const std::optional<int32_t> value = ParseInteger(kind, pair.value.Text());
-                if (!value)
-                    return false;
-                fSettings[ix].value = *value;
+                index = ix;
+                break;
             }
         }
-        if (IsKey(pair.key, kFirmwareMajor))
-            target = &fFirmwareMajor;
-        else if (IsKey(pair.key, kFirmwareMinor))
-            target = &fFirmwareMinor;
-        if (target) {
-            const std::optional<int32_t> value = ParseInteger(kind, pair.value.Text());
-            if (!value)
-                return false;
-            *target = *value;
+        const bool isMajor = IsKey(pair.key, kFirmwareMajor);
+        const bool isMinor = IsKey(pair.key, kFirmwareMinor);
+        if (index == 0 && !isMajor && !isMinor)
+            continue; // kept as it is, whatever it holds
+        const std::optional<QString> problem = ValueProblem(pair.value);
+        if (index != 0) {
+            present[index] = true;
+            if (problem)
+                byParameter[index].push_back({index, *problem});
+            else
+                content.values[size_t(index - 1)] =
+                    *ParseInteger(pair.value.Kind(), pair.value.Text());
+            continue;
+        }
+        if (problem) {
+            firmware.push_back(
+                {0, QString::fromStdString(pair.key) + QStringLiteral(": ") + *problem});
+            continue;
+        }
+        (isMajor ? content.major : content.minor) =
+            *ParseInteger(pair.value.Kind(), pair.value.Text());
+    }
+    // A file that stopped short says so once; the parameters it did not reach are not listed.
+    const bool whole = read.syntaxError.isEmpty() && read.nestingError.isEmpty();
+    for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix) {
+        if (!present[ix] && whole)
+            content.problems.push_back({ix, QStringLiteral("missing from the file")});
+        for (TValueRefusal &problem : byParameter[ix]) {
+            content.values[size_t(ix - 1)] = 0;
+            content.problems.push_back(std::move(problem));
         }
     }
-    return true;
+    for (TValueRefusal &problem : firmware)
+        content.problems.push_back(std::move(problem));
+    return content;
+}
+
+void TSettingsFileMngr::TakeSettings(TSettingsFileContent content)
+{
+    fSettingsJSON = std::move(content.document);
+    for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix)
+        fSettings[ix].value = content.values[size_t(ix - 1)];
+    if (content.major)
+        fFirmwareMajor = *content.major;
+    if (content.minor)
+        fFirmwareMinor = *content.minor;
 }
 
 TSettingsRec TSettingsFileMngr::GetSetting(int ix) const
 {
     return fSettings[ix];
+}
+
+std::vector<TValueRefusal> SetProblems(const TSettingsFileContent &content, int32_t major,
+                                       int32_t minor)
+{
+    std::vector<TValueRefusal> problems = content.problems;
+    bool unread[TSettingsData::Count + 1] = {};
+    bool fileProblem = false;
+    for (const TValueRefusal &problem : content.problems) {
+        if (TSettingsData::IsValidIndex(problem.index))
+            unread[problem.index] = true;
+        else
+            fileProblem = true;
+    }
+    // Values the read did not get are not checked: their 0 is no value of the file's. A file
+    // that stopped short (or whose firmware version is unreadable) has no set to check: the
+    // pairs it did not reach could override any value read.
+    if (fileProblem)
+        return problems;
+    for (TValueRefusal &refusal : CheckValuesForFirmware(content.values, major, minor)) {
+        if (!unread[refusal.index])
+            problems.push_back(std::move(refusal));
+    }
+    return problems;
+}
+
+QString RefusedFileMessage(const QString &path, const std::vector<TValueRefusal> &problems)
+{
+    QString text = QStringLiteral("Cannot open file \"") + path +
+                   QStringLiteral("\". It is not a complete parameter set that the interface "
+                                  "takes; nothing was loaded and nothing was sent:");
+    for (const TValueRefusal &problem : problems)
+        text += QStringLiteral("\n  ") + RefusalLine(problem);
+    return text;
 }

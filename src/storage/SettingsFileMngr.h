@@ -8,6 +8,7 @@
 // back by every later save until the next file is read.
 #pragma once
 
+#include "core/SetChecks.h"
 #include "core/SettingsTable.h"
 #include "storage/JsonDocument.h"
 
@@ -16,7 +17,39 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+// A settings file read and checked whole, not yet taken by a manager: a file is loaded whole
+// or not at all.
+struct TSettingsFileContent
+{
+    TJsonValue document = TJsonValue::Object();
+    // The sixteen parameters as the file gives them (a later pair of a name overrides an
+    // earlier one); 0 for a parameter with a problem.
+    TParamValues values{};
+    // The file's firmware version, where it names one.
+    std::optional<int32_t> major;
+    std::optional<int32_t> minor;
+    // Everything that keeps the file from being a complete parameter set: a syntax error (with
+    // its line and column), nesting too deep, then the parameters in table order (missing, or
+    // a value that is no 32-bit integer: a fraction, an exponent, text, null, true or false,
+    // an array, an object), then the firmware version's pairs. Empty for a file that loads.
+    std::vector<TValueRefusal> problems;
+    // The file did not exist; the manager made it from its document, and nothing was read.
+    bool created = false;
+};
+
+// The problems of a file's content for a unit of firmware major.minor: those of the content,
+// then the values of the parameters read without a problem that this firmware does not take
+// (core/SetChecks.h). The window's load and tandor-cli refuse a file with any.
+std::vector<TValueRefusal> SetProblems(const TSettingsFileContent &content, int32_t major,
+                                       int32_t minor);
+
+// The one message for a refused file: "Cannot open file "<path>". ...", then a line for each
+// problem.
+QString RefusedFileMessage(const QString &path, const std::vector<TValueRefusal> &problems);
 
 class TSettingsFileMngr
 {
@@ -37,20 +70,30 @@ public:
     // at the end of the document (each replacing the first pair of its key).
     void UpdateSettings(const TSettingsData &new_data, int32_t major, int32_t minor);
     // Writes the document. The file is replaced as a whole or not at all: a failed save is
-    // reported ("when writing") and leaves the file that was there. A link to a regular file
+    // reported ("when writing") and leaves the file that was there. A document whose text
+    // would be larger than kMaxFileSize is not written (a file the program could not read
+    // back); that too is reported as a failed save. A link to a regular file
     // is written through; a device, fifo or socket (or a link to one) is never written.
     void SaveSettingsToFile(const QString &FileName);
-    // Reads the file into the document, the values of the table copy and the firmware version.
-    // A missing file is created from the document with an empty "Contacts" array added.
-    // Throws TError when the file exists but cannot be opened or read, is larger than
-    // kMaxFileSize, or memory runs out while it is read (nothing changes in these cases), and
-    // when it nests deeper than the parser allows (the pairs read before stay in the document).
+    // Reads the file into the document, the values of the table copy and the firmware version,
+    // all of them or nothing: a file that is no complete parameter set (see
+    // TSettingsFileContent::problems) throws TError with RefusedFileMessage and changes
+    // nothing. A missing file is created from the document with an empty "Contacts" array
+    // added. Throws TError, changing nothing, when the file exists but cannot be opened or
+    // read, is larger than kMaxFileSize, or memory runs out while it is read.
     void ReadSettingsfromFile(const QString &FileName);
-    // What ReadSettingsfromFile does with the bytes of a file it has read: decodes them, reads
-    // the document, the values of the table copy and the firmware version. FileName only names
-    // the file in messages; nothing is opened or written. Throws TError on nesting that is too
-    // deep, as ReadSettingsfromFile does.
+    // What ReadSettingsfromFile does with the bytes of a file it has read. FileName only names
+    // the file in messages; nothing is opened or written.
     void ReadSettingsFromBytes(const QByteArray &bytes, const QString &FileName);
+    // The first half of ReadSettingsfromFile: the file read and checked, the manager unchanged
+    // (but for a missing file, which is created as there). Throws TError as there when the file
+    // cannot be read; a file that is no complete set comes back with its problems.
+    TSettingsFileContent ReadSettingsContent(const QString &FileName);
+    // The same from the bytes of a file. Throws TError only when memory runs out.
+    TSettingsFileContent ContentFromBytes(const QByteArray &bytes, const QString &FileName) const;
+    // The second half: takes a content without problems as the document, the values of the
+    // table copy and the firmware version (where the file names one).
+    void TakeSettings(TSettingsFileContent content);
     TSettingsRec GetSetting(int ix) const;
     int32_t GetMajor() const { return fFirmwareMajor; }
     int32_t GetMinor() const { return fFirmwareMinor; }
@@ -61,10 +104,6 @@ private:
     // Writes the document to the file atomically; empty on success, else the I/O error text.
     QString WriteDocument(const QString &FileName) const;
     void Show(const QString &text) const;
-    void ReadValues(const QString &FileName);
-    // Takes the values and the firmware version from the document when none of them needs a
-    // message; false (with some of them taken) when one does.
-    bool TakeValuesQuietly();
 
     TJsonValue fSettingsJSON = TJsonValue::Object();
     QString fSettingsFilename;

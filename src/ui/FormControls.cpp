@@ -123,12 +123,16 @@ QString LabelText(TControlKind kind, int32_t value)
     }
 }
 
-// The first step of every setter: val becomes the entry's value only within its range.
-void StoreInRange(TSettingsData &data, int32_t val, int32_t Nr)
+// The first step of every setter: val becomes the entry's value only within its range. True
+// when it did.
+bool StoreInRange(TSettingsData &data, int32_t val, int32_t Nr)
 {
     TSettingsRec &entry = data[Nr];
-    if (entry.Minval <= val && val <= entry.Maxval)
+    if (entry.Minval <= val && val <= entry.Maxval) {
         entry.value = val;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -162,12 +166,16 @@ void TMerrowMainForm::ListChange(int index)
             list->SetItemIndex(Firmware::kFixedBaudPosition);
         // "Invalid", or text that is no rate, keeps the stored rate; it is sent again all the
         // same.
-        if (const auto rate = BaudValueForPosition(list->ItemIndex()))
+        if (const auto rate = BaudValueForPosition(list->ItemIndex())) {
             entry.value = *rate;
+            fKnownParams.Know(index);
+        }
         break;
     default:
         return;
     }
+    if (row.kind != K::Baud)
+        fKnownParams.Know(index); // the user's choice
     SendParam(index);
     // The diagram shows the new radio type's or com type's blocks at once.
     if (row.kind != K::Baud)
@@ -215,6 +223,7 @@ void TMerrowMainForm::SliderChanging(int index, int NewPos)
     }
     TSettingsRec &entry = SettingsData[index];
     entry.value = ValueFromPosition(row.kind, (this->*row.slider)->Position());
+    fKnownParams.Know(index); // the user's value
     this->*row.live = true;
     if (row.label)
         (this->*row.label)->setText(LabelText(row.kind, entry.value));
@@ -228,6 +237,7 @@ void TMerrowMainForm::SliderChange(int index)
         this->*row.live = false;
     TSettingsRec &entry = SettingsData[index];
     entry.value = ValueFromPosition(row.kind, (this->*row.slider)->Position());
+    fKnownParams.Know(index); // the user's value
     if (row.live && row.label)
         (this->*row.label)->setText(LabelText(row.kind, entry.value));
     SendParam(index);
@@ -343,7 +353,10 @@ void TMerrowMainForm::WakeForNextRefreshTick()
 void TMerrowMainForm::SetParameter(int index, int32_t val, int32_t Nr)
 {
     const TParamRow &row = Row(index);
-    StoreInRange(SettingsData, val, Nr);
+    // A value taken (from the unit or a loaded file) is known; one refused leaves the entry
+    // as known as it was.
+    if (StoreInRange(SettingsData, val, Nr))
+        fKnownParams.Know(Nr);
     const int32_t value = SettingsData[Nr].value;
     switch (row.kind) {
     case K::RadioType: {

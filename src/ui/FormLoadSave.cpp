@@ -65,6 +65,16 @@ void TMerrowMainForm::mnSaveClick()
         return;
     path = WithDefaultSuffix(path, SaveDialog1.defaultSuffix, true);
     fLastFolder = FolderOf(path);
+    // Zeros that stand in for values not read yet are no set: saved, they would be loaded
+    // and sent to a unit some day.
+    if (!fKnownParams.Complete()) {
+        Seam().ShowMessage(this, TMessageKind::Error,
+                           QStringLiteral("Cannot save file \"%1\". %2 of the 16 parameters are "
+                                          "not read from the interface yet; nothing was written")
+                               .arg(path)
+                               .arg(fKnownParams.Unknown()));
+        return;
+    }
     SaveSettingsFile(path);
 }
 
@@ -94,14 +104,34 @@ void TMerrowMainForm::LoadSettingsFile(const QString &path)
         if (--fLoadsRunning == 0 && std::exchange(fCloseAfterLoad, false))
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     });
+    // The file is read and checked whole before anything changes: a file that is no
+    // complete set for the firmware that would take it changes nothing, not the table, the
+    // controls, the firmware version or the interface, and sends nothing.
+    TSettingsFileContent content;
     try {
-        SettingsFileManager->ReadSettingsfromFile(path);
+        content = SettingsFileManager->ReadSettingsContent(path);
     } catch (const TError &e) {
-        // A file that cannot be read changes nothing: not the table, not the controls, not
-        // the interface.
+        // A file that cannot be read changes nothing either.
         Seam().ShowMessage(this, TMessageKind::Error, e.Message());
         return;
     }
+    if (content.created)
+        return; // it was not there: made from the set in use, as the manager does
+    // The firmware that takes the set: the connected interface's, or, with none connected,
+    // the version the controls will follow, the file's own (or the one the manager holds
+    // when the file names none).
+    const bool followsFile = fComState < csVersionReceived;
+    const int32_t major =
+        followsFile ? content.major.value_or(SettingsFileManager->GetMajor()) : fVersionMain;
+    const int32_t minor =
+        followsFile ? content.minor.value_or(SettingsFileManager->GetMinor()) : fVersionMinor;
+    const std::vector<TValueRefusal> problems = SetProblems(content, major, minor);
+    if (!problems.empty()) {
+        Seam().ShowMessage(this, TMessageKind::Error, RefusedFileMessage(path, problems));
+        return;
+    }
+    SettingsFileManager->TakeSettings(std::move(content));
+    fKnownParams.KnowAll();
 
     // Whole records: names, ranges and setters as the manager last took them, the values as
     // read, without a range check.
@@ -110,7 +140,7 @@ void TMerrowMainForm::LoadSettingsFile(const QString &path)
 
     // With no interface connected the controls follow the firmware the set was saved for;
     // a connected interface's version stays in force.
-    if (fComState < csVersionReceived)
+    if (followsFile)
         ApplyFirmwareVersion(SettingsFileManager->GetMajor(), SettingsFileManager->GetMinor());
 
     // No tick may poll while the set goes out; afterwards the cycle reads it all back.

@@ -76,7 +76,10 @@ void TMerrowMainForm::FormClose()
     } catch (...) {
     }
 
-    SaveSettingsFile(LastSettingsPath());
+    // Only a set the window knows whole is kept for the next start; otherwise the file keeps
+    // the set saved before (the zeros of values not read yet would be offered and sent).
+    if (fKnownParams.Complete())
+        SaveSettingsFile(LastSettingsPath());
 }
 
 void TMerrowMainForm::mnExitClick()

@@ -283,6 +283,9 @@ void TMerrowMainForm::VersionReceived(const QString &f1, const QString &f2)
     fVersionMain = ReadWireInt(f1, 0);
     fVersionMinor = ReadWireInt(f2, 0);
     ApplyFirmwareVersion(fVersionMain, fVersionMinor);
+    // A unit (perhaps another one) connects: what the window held is not its set, until each
+    // value has been read from it.
+    fKnownParams.Forget();
     // Set even when the state machine is elsewhere: a late version reply restarts the
     // handshake from the serial-number request.
     fComState = csVersionReceived;

@@ -19,6 +19,7 @@
 
 #include "core/ComStates.h"
 #include "core/FrameThrottle.h"
+#include "core/KnownParams.h"
 #include "core/SettingsTable.h"
 #include "core/TickGrid.h"
 #include "link/FieldSplitter.h"
@@ -138,6 +139,9 @@ public:
     int fLoadsRunning = 0;
     bool fCloseAfterLoad = false;
     TSettingsData SettingsData;
+    // Which values of SettingsData are known (read from the unit since it connected, loaded,
+    // or set by the user): only a complete set is saved.
+    TKnownParams fKnownParams;
     QString fLastFolder;
     int32_t fVersionMain = 0;
     int32_t fVersionMinor = 0;

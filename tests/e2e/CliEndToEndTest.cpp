@@ -4,7 +4,7 @@
 // restart), a firmware 1.0 unit, refused files, a missing, a held and a silent port, and a
 // termination signal in the middle of a wait.
 #include "SimProcess.h"
-#include "cli/SetChecks.h"
+#include "core/SetChecks.h"
 #include "core/PortPaths.h"
 #include "link/ComPort.h"
 #include "storage/SettingsFileMngr.h"

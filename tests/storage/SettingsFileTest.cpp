@@ -5,6 +5,7 @@
 #include "core/Errors.h"
 #include "core/SettingsTable.h"
 #include "storage/JsonReader.h"
+#include "storage/JsonWriter.h"
 #include "storage/SettingsFileMngr.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +32,12 @@
 #include <tuple>
 #include <unistd.h>
 #include <vector>
+
+// Readable QStrings in failure messages.
+static void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -55,6 +63,26 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
     ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A complete parameter set as compact JSON text: the sixteen parameters in table order, each 0
+// unless values gives its text (an empty text leaves the pair out), with other pairs before
+// and after them.
+QByteArray SetText(const std::map<std::string, QByteArray> &values = {},
+                   const QByteArray &before = {}, const QByteArray &after = {})
+{
+    QByteArrayList pairs;
+    if (!before.isEmpty())
+        pairs << before;
+    for (const TSettingsDef &def : kSettingsDefs) {
+        const auto given = values.find(def.name);
+        const QByteArray value = given == values.end() ? QByteArray("0") : given->second;
+        if (!value.isEmpty())
+            pairs << "\"" + QByteArray(def.name) + "\": " + value;
+    }
+    if (!after.isEmpty())
+        pairs << after;
+    return "{" + pairs.join(", ") + "}";
 }
 
 class SettingsFileTest : public ::testing::Test
@@ -157,8 +185,9 @@ TEST_F(SettingsFileTest, ASavedSetReadsBackUnchanged)
 TEST_F(SettingsFileTest, UpdatesKeepOnePairPerKeyAfterTheLoadedFilesOwnPairs)
 {
     const QString path = Path(QStringLiteral("own.tconf"));
-    WriteBytes(path, R"({"Note": "mine", "GainA": 5, "Contacts": [], "FirmwareMajor": 1,
-                        "Extra": {"x": [1, 2]}, "FirmwareMinor": 6, "GainA": 6})");
+    WriteBytes(path, SetText({{"GainA", "5"}}, R"("Note": "mine")",
+                             R"("Contacts": [], "FirmwareMajor": 1, "Extra": {"x": [1, 2]},
+                                "FirmwareMinor": 6, "GainA": 6)"));
     manager.ReadSettingsfromFile(path);
     manager.UpdateSettings(table, 2, 1);
 
@@ -192,10 +221,10 @@ struct ReadCase
 {
     const char *name;
     QByteArray content;
-    std::map<std::string, int32_t> values; // besides these, all zero
+    std::map<std::string, int32_t> values; // a file that loads: besides these, all zero
     int32_t major;                         // after firmware 2.0 was held
     int32_t minor;
-    QStringList messages; // %1 is the path
+    QStringList problems; // a file that is refused: the lines of its message
 };
 
 QByteArray Utf16(const QString &text, bool littleEndian)
@@ -209,126 +238,254 @@ QByteArray Utf16(const QString &text, bool littleEndian)
     return out;
 }
 
-const QString kSample = QStringLiteral(R"({"GainA": 4, "DetLevelB": 1023, "FirmwareMajor": 1,
-                                          "FirmwareMinor": 7, "Comment": "R\u00e9sum\u00e9"})");
+const QString kSample = QString::fromUtf8(SetText({{"GainA", "4"}, {"DetLevelB", "1023"}},
+                                                  R"("Comment": "R\u00e9sum\u00e9")",
+                                                  R"("FirmwareMajor": 1, "FirmwareMinor": 7)"));
 const std::map<std::string, int32_t> kSampleValues = {{"GainA", 4}, {"DetLevelB", 1023}};
 
-const QString kConvert = QStringLiteral(
-    "EConvertError error raised, with message : '%2' is not a valid integer value when reading %1");
-const QString kCast = QStringLiteral(
-    "EInvalidCast error raised, with message : Invalid class typecast when reading %1");
-const QString kNull = QStringLiteral("property_value is Null when reading %1");
+const QStringList kAllMissing = [] {
+    QStringList lines;
+    for (const TSettingsDef &def : kSettingsDefs)
+        lines << QString::fromLatin1(def.name) + QStringLiteral(": missing from the file");
+    return lines;
+}();
 
 ReadCase kReadCases[] = {
-    {"missing keys read 0 and keep the firmware", R"({"GainB": 12})", {{"GainB", 12}}, 2, 0, {}},
-    {"keys are case-sensitive", R"({"raatype": 3, "RAATYPE": 3, "GainA ": 3})", {}, 2, 0, {}},
-    {"a later pair overrides", R"({"GainA": 3, "GainA": 7})", {{"GainA", 7}}, 2, 0, {}},
-    {"no range check",
-     R"({"GainA": 999, "GainB": -3, "Baud_A": -2147483648, "Baud_B": 2147483647})",
+    // Files that load whole.
+    {"a complete set", SetText({{"GainB", "12"}}), {{"GainB", 12}}, 2, 0, {}},
+    {"keys are case-sensitive: other keys are kept pairs",
+     SetText({}, R"("raatype": 3, "RAATYPE": 3, "GainA ": 3)"),
+     {},
+     2,
+     0,
+     {}},
+    {"a later pair overrides",
+     SetText({{"GainA", "3"}}, {}, R"("GainA": 7)"),
+     {{"GainA", 7}},
+     2,
+     0,
+     {}},
+    {"no range check in the file itself",
+     SetText(
+         {{"GainA", "999"}, {"GainB", "-3"}, {"Baud_A", "-2147483648"}, {"Baud_B", "2147483647"}}),
      {{"GainA", 999}, {"GainB", -3}, {"Baud_A", INT32_MIN}, {"Baud_B", INT32_MAX}},
      2,
      0,
      {}},
-    {"a fraction stops the walk",
-     R"({"GainB": 2, "GainA": 1.5, "DetLevelA": 400})",
-     {{"GainB", 2}},
-     2,
-     0,
-     {kConvert.arg(QStringLiteral("%1"), QStringLiteral("1.5"))}},
-    {"an exponent stops the walk",
-     R"({"GainA": 1e2, "GainB": 1})",
-     {},
-     2,
-     0,
-     {kConvert.arg(QStringLiteral("%1"), QStringLiteral("1e2"))}},
-    {"a value beyond 32 bits stops the walk",
-     R"({"GainA": 2147483648})",
-     {},
-     2,
-     0,
-     {kConvert.arg(QStringLiteral("%1"), QStringLiteral("2147483648"))}},
-    {"minus zero is zero", R"({"GainA": -0, "GainB": 1})", {{"GainB", 1}}, 2, 0, {}},
-    {"a firmware fraction stops the walk",
-     R"({"FirmwareMajor": 1, "FirmwareMinor": 0.5,
-                                              "GainA": 4})",
-     {},
-     1,
-     0,
-     {kConvert.arg(QStringLiteral("%1"), QStringLiteral("0.5"))}},
-    {"a string stops the walk",
-     R"({"GainA": 2, "DetLevelA": "400", "GainB": 3})",
-     {{"GainA", 2}},
-     2,
-     0,
-     {kCast}},
-    {"true stops the walk", R"({"RaAtype": true})", {}, 2, 0, {kCast}},
-    {"an array stops the walk", R"({"RaAtype": [1]})", {}, 2, 0, {kCast}},
-    {"an object stops the walk", R"({"FirmwareMajor": {}})", {}, 2, 0, {kCast}},
-    {"null is reported and passed",
-     R"({"GainB": null, "GainA": 5, "Other": null})",
-     {{"GainA", 5}},
-     2,
-     0,
-     {kNull, kNull}},
-    {"values on both sides of a null",
-     R"({"FirmwareMajor": 1, "GainA": 3, "Other": null, "GainA": 4, "FirmwareMinor": 2})",
-     {{"GainA", 4}},
-     1,
-     2,
-     {kNull}},
+    {"minus zero is zero", SetText({{"GainA", "-0"}, {"GainB", "1"}}), {{"GainB", 1}}, 2, 0, {}},
     {"other keys pass whatever they hold",
-     R"({"x": "5", "y": [true, {}], "z": 1.5, "GainA": 1})",
+     SetText({{"GainA", "1"}}, R"("x": "5", "y": [true, {}], "z": 1.5, "n": null)"),
      {{"GainA", 1}},
      2,
      0,
      {}},
-    {"an empty file", "", {}, 2, 0, {}},
-    {"a file that is not JSON", "RaAtype=3\r\nGainA=4\r\n", {}, 2, 0, {}},
-    {"a byte-order mark only", "\xEF\xBB\xBF", {}, 2, 0, {}},
-    {"cut inside a key", R"({"GainA": 4, "Gai)", {{"GainA", 4}}, 2, 0, {}},
-    {"cut inside a value", R"({"GainA": 4, "DetLevelA": 40)", {{"GainA", 4}}, 2, 0, {}},
-    {"firmware read from the file", R"({"FirmwareMajor": 1, "FirmwareMinor": 6})", {}, 1, 6, {}},
+    {"firmware read from the file",
+     SetText({}, {}, R"("FirmwareMajor": 1, "FirmwareMinor": 6)"),
+     {},
+     1,
+     6,
+     {}},
     {"UTF-8 with mark", kBom.toUtf8() + kSample.toUtf8(), kSampleValues, 1, 7, {}},
     {"UTF-8 without mark", kSample.toUtf8(), kSampleValues, 1, 7, {}},
     {"UTF-16 LE with mark", Utf16(kSample, true), kSampleValues, 1, 7, {}},
     {"UTF-16 BE with mark", Utf16(kSample, false), kSampleValues, 1, 7, {}},
+
+    // Files that are refused, with every problem found.
+    {"an empty file", "", {}, 2, 0, {QStringLiteral("line 1, column 1: the file is empty")}},
+    {"a byte-order mark only",
+     "\xEF\xBB\xBF",
+     {},
+     2,
+     0,
+     {QStringLiteral("line 1, column 1: the file is empty")}},
+    {"a file that is not JSON",
+     "RaAtype=3\r\nGainA=4\r\n",
+     {},
+     2,
+     0,
+     {QStringLiteral("line 1, column 1: the file does not begin with \"{\"")}},
+    {"an array",
+     "\r\n  [1, 2]",
+     {},
+     2,
+     0,
+     {QStringLiteral("line 2, column 3: the file does not begin with \"{\"")}},
+    {"a missing comma, on the line after it",
+     "{\r\n    \"RaAtype\": 0\r\n    \"RaBtype\": 1,\r\n    \"GainA\": 10\r\n}",
+     {},
+     2,
+     0,
+     {QStringLiteral("line 3, column 13: syntax error while parsing object - unexpected string "
+                     "literal; expected '}'")}},
+    {"cut inside a key",
+     R"({"GainA": 4, "Gai)",
+     {},
+     2,
+     0,
+     {QStringLiteral("line 1, column 18: syntax error while parsing object key - invalid "
+                     "string: missing closing quote; last read: '\"Gai'; expected string "
+                     "literal")}},
+    {"cut inside a value",
+     R"({"GainA": 4, "DetLevelA": 40)",
+     {},
+     2,
+     0,
+     {QStringLiteral("line 1, column 27: syntax error while parsing value - unexpected end of "
+                     "input; expected '[', '{', or a literal")}},
+    // A number at the very end may have lost digits with the rest of the file.
+    {"the closing brace cut off",
+     SetText().chopped(1),
+     {},
+     2,
+     0,
+     {QStringLiteral("line 1, column 255: syntax error while parsing value - unexpected end of "
+                     "input; expected '[', '{', or a literal")}},
+    {"a fraction",
+     SetText({{"GainB", "2"}, {"GainA", "1.5"}}),
+     {},
+     2,
+     0,
+     {QStringLiteral("GainA: '1.5' is not a valid integer value")}},
+    {"an exponent",
+     SetText({{"GainA", "1e2"}}),
+     {},
+     2,
+     0,
+     {QStringLiteral("GainA: '1e2' is not a valid integer value")}},
+    {"a value beyond 32 bits",
+     SetText({{"GainA", "2147483648"}}),
+     {},
+     2,
+     0,
+     {QStringLiteral("GainA: '2147483648' is not a valid integer value")}},
+    {"a string",
+     SetText({{"DetLevelA", R"("400")"}}),
+     {},
+     2,
+     0,
+     {QStringLiteral("DetLevelA: \"400\" is text, not a number")}},
+    {"null",
+     SetText({{"GainB", "null"}}),
+     {},
+     2,
+     0,
+     {QStringLiteral("GainB: null is not a number")}},
+    {"true, an array, an object",
+     SetText({{"RaAtype", "true"}, {"RaBtype", "[1]"}, {"Baud_B", "{}"}}),
+     {},
+     2,
+     0,
+     {QStringLiteral("RaAtype: true is not a number"),
+      QStringLiteral("RaBtype: an array is not a number"),
+      QStringLiteral("Baud_B: an object is not a number")}},
+    {"a bad pair is not mended by a good one after it",
+     SetText({{"GainA", "null"}}, {}, R"("GainA": 4)"),
+     {},
+     2,
+     0,
+     {QStringLiteral("GainA: null is not a number")}},
+    {"a firmware fraction",
+     SetText({}, {}, R"("FirmwareMajor": 1, "FirmwareMinor": 0.5)"),
+     {},
+     2,
+     0,
+     {QStringLiteral("FirmwareMinor: '0.5' is not a valid integer value")}},
+    {"a missing parameter",
+     SetText({{"PTTOffDelayB", ""}}),
+     {},
+     2,
+     0,
+     {QStringLiteral("PTTOffDelayB: missing from the file")}},
+    {"a lower-case key is another key",
+     SetText({{"RaAtype", ""}}, R"("raatype": 3)"),
+     {},
+     2,
+     0,
+     {QStringLiteral("RaAtype: missing from the file")}},
+    {"an object without parameters",
+     R"({"FirmwareMajor": 1, "FirmwareMinor": 7})",
+     {},
+     2,
+     0,
+     kAllMissing},
+    {"every problem, in table order",
+     SetText({{"Baud_A", R"("96")"}, {"RaBtype", ""}, {"GainA", "14.5"}}, {},
+             R"("FirmwareMajor": null)"),
+     {},
+     2,
+     0,
+     {QStringLiteral("RaBtype: missing from the file"),
+      QStringLiteral("GainA: '14.5' is not a valid integer value"),
+      QStringLiteral("Baud_A: \"96\" is text, not a number"),
+      QStringLiteral("FirmwareMajor: null is not a number")}},
 };
 
 class SettingsFileReadTest : public SettingsFileTest, public ::testing::WithParamInterface<ReadCase>
 {
 protected:
-    // Values left from an earlier read must not survive into the case's own.
+    // A set read before: a file that loads replaces all of it, one that is refused none.
     static QByteArray Before()
     {
-        return R"({"RaAtype": 5, "RaBtype": 5, "GainA": 5, "Baud_B": 5})";
+        return SetText({{"RaAtype", "5"}, {"RaBtype", "5"}, {"GainA", "5"}, {"Baud_B", "5"}},
+                       R"("Kept": [1, 2])", R"("FirmwareMajor": 3, "FirmwareMinor": 9)");
     }
 
-    void ExpectRead(const ReadCase &c, const QString &path)
+    // The state each case starts from: a file's kept pairs, values none of the cases gives,
+    // firmware 2.0.
+    void ReadBefore(const std::function<void()> &read)
     {
-        EXPECT_EQ(Values(), ValuesWith(c.values));
-        EXPECT_EQ(manager.GetMajor(), c.major);
-        EXPECT_EQ(manager.GetMinor(), c.minor);
-        QStringList expected;
-        for (const QString &m : c.messages)
-            expected << m.arg(path);
-        EXPECT_EQ(messages, expected);
+        read();
+        for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix)
+            table[ix].value = 100 + ix;
+        manager.UpdateSettings(table, 2, 0);
+        beforeValues = Values();
+    }
+
+    void ExpectRead(const ReadCase &c, const QString &path, const std::function<void()> &read)
+    {
+        if (c.problems.isEmpty()) {
+            read();
+            EXPECT_EQ(Values(), ValuesWith(c.values));
+            EXPECT_EQ(manager.GetMajor(), c.major);
+            EXPECT_EQ(manager.GetMinor(), c.minor);
+        } else {
+            // Refused whole, with one message naming the file and every problem; nothing of
+            // the manager changes.
+            const TJsonValue document = manager.Document();
+            try {
+                read();
+                ADD_FAILURE() << "no error";
+            } catch (const TError &e) {
+                EXPECT_EQ(e.Message(), QStringLiteral("Cannot open file \"") + path +
+                                           QStringLiteral("\". It is not a complete parameter "
+                                                          "set that the interface takes; nothing "
+                                                          "was loaded and nothing was sent:\n  ") +
+                                           c.problems.join(QStringLiteral("\n  ")));
+            }
+            EXPECT_EQ(manager.Document(), document);
+            EXPECT_EQ(Values(), beforeValues);
+            EXPECT_EQ(manager.GetMajor(), 2);
+            EXPECT_EQ(manager.GetMinor(), 0);
+        }
+        EXPECT_TRUE(messages.isEmpty()) << messages.join('\n').toStdString();
         // Names, ranges and setters are never read from a file.
         EXPECT_EQ(manager.GetSetting(3).ParamName, QStringLiteral("GainA"));
         EXPECT_EQ(manager.GetSetting(3).Maxval, 20);
     }
+
+    std::map<std::string, int32_t> beforeValues;
 };
 
-TEST_P(SettingsFileReadTest, ReadsValuesAndReportsAsTheFileSays)
+TEST_P(SettingsFileReadTest, ReadsAWholeSetOrRefusesTheFileNamingEveryProblem)
 {
     const ReadCase &c = GetParam();
     const QString before = Path(QStringLiteral("before.tconf"));
     WriteBytes(before, Before());
-    manager.ReadSettingsfromFile(before);
+    ReadBefore([&] { manager.ReadSettingsfromFile(before); });
 
     const QString path = Path(QStringLiteral("case.tconf"));
     WriteBytes(path, c.content);
-    manager.ReadSettingsfromFile(path);
-    ExpectRead(c, path);
+    ExpectRead(c, path, [&] { manager.ReadSettingsfromFile(path); });
 }
 
 // A file's bytes read from memory give what the file gives; the name is only for the messages,
@@ -336,10 +493,10 @@ TEST_P(SettingsFileReadTest, ReadsValuesAndReportsAsTheFileSays)
 TEST_P(SettingsFileReadTest, ReadsTheSameFromMemoryWithoutTouchingTheDisk)
 {
     const ReadCase &c = GetParam();
-    manager.ReadSettingsFromBytes(Before(), Path(QStringLiteral("before.tconf")));
+    ReadBefore(
+        [&] { manager.ReadSettingsFromBytes(Before(), Path(QStringLiteral("before.tconf"))); });
     const QString path = Path(QStringLiteral("case.tconf"));
-    manager.ReadSettingsFromBytes(c.content, path);
-    ExpectRead(c, path);
+    ExpectRead(c, path, [&] { manager.ReadSettingsFromBytes(c.content, path); });
     EXPECT_TRUE(QDir(dir.path()).isEmpty());
 }
 
@@ -492,7 +649,8 @@ bool MakeSocketFile(const QString &path)
 TEST_F(SettingsFileTest, AFileThatCannotBeReadThrowsAndChangesNothing)
 {
     const QString loaded = Path(QStringLiteral("loaded.tconf"));
-    WriteBytes(loaded, R"({"Mine": 1, "GainA": 4, "FirmwareMajor": 1, "FirmwareMinor": 7})");
+    WriteBytes(loaded, SetText({{"GainA", "4"}}, R"("Mine": 1)",
+                               R"("FirmwareMajor": 1, "FirmwareMinor": 7)"));
     manager.ReadSettingsfromFile(loaded);
     const TJsonValue document = manager.Document();
 
@@ -518,13 +676,14 @@ TEST_F(SettingsFileTest, AFileThatCannotBeReadThrowsAndChangesNothing)
     EXPECT_TRUE(messages.isEmpty());
 }
 
-// A valid settings text of exactly `size` bytes: GainA, a kept value that is the bulk of the
-// file (an array of zeros, the costliest shape to hold, or one long string), GainB, padded
-// with blanks before the closing brace.
+// A valid settings text of exactly `size` bytes: a kept value that is the bulk of the file (an
+// array of zeros, the costliest shape to hold, or one long string), then a set with GainA 4
+// and GainB 3, padded with blanks before the closing brace.
 QByteArray SetWithKeptValue(qint64 size, bool array = true)
 {
-    const QByteArray head = array ? R"({"GainA": 4, "Kept": [0)" : R"({"GainA": 4, "Kept": ")";
-    const QByteArray tail = array ? R"(], "GainB": 3})" : R"(", "GainB": 3})";
+    const QByteArray head = array ? R"({"Kept": [0)" : R"({"Kept": ")";
+    const QByteArray tail =
+        (array ? "], " : "\", ") + SetText({{"GainA", "4"}, {"GainB", "3"}}).mid(1);
     QByteArray text = head;
     const qint64 bulk = size - head.size() - tail.size();
     text.reserve(size);
@@ -544,7 +703,8 @@ QByteArray SetWithKeptValue(qint64 size, bool array = true)
 TEST_F(SettingsFileTest, AFileBeyondTheSizeBoundIsRefusedAndChangesNothing)
 {
     const QString loaded = Path(QStringLiteral("loaded.tconf"));
-    WriteBytes(loaded, R"({"Mine": 1, "GainA": 7, "FirmwareMajor": 1, "FirmwareMinor": 7})");
+    WriteBytes(loaded, SetText({{"GainA", "7"}}, R"("Mine": 1)",
+                               R"("FirmwareMajor": 1, "FirmwareMinor": 7)"));
     manager.ReadSettingsfromFile(loaded);
     const TJsonValue document = manager.Document();
 
@@ -579,7 +739,8 @@ TEST_F(SettingsFileTest, MemoryRunningOutIsAnErrorNotTheEndOfTheText)
                     "space makes it abort instead of failing the allocation";
 #else
     const QString loaded = Path(QStringLiteral("loaded.tconf"));
-    WriteBytes(loaded, R"({"Mine": 1, "GainA": 7, "FirmwareMajor": 1, "FirmwareMinor": 7})");
+    WriteBytes(loaded, SetText({{"GainA", "7"}}, R"("Mine": 1)",
+                               R"("FirmwareMajor": 1, "FirmwareMinor": 7)"));
     manager.ReadSettingsfromFile(loaded);
     const TJsonValue document = manager.Document();
     // Within the size bound, but its thousands of array items need far more than the cap.
@@ -695,7 +856,7 @@ TEST_F(SettingsFileTest, UnmarkedUtf8KeepsItsCharactersThroughLoadAndSave)
     const QByteArray greeting = "Gr\xC3\xBC\xC3\x9F"
                                 "e"; // "Grüße"
     const QString path = Path(QStringLiteral("unmarked.tconf"));
-    WriteBytes(path, "{\"Greeting\": \"" + greeting + "\", \"GainA\": 5}");
+    WriteBytes(path, SetText({{"GainA", "5"}}, "\"Greeting\": \"" + greeting + "\""));
     manager.ReadSettingsfromFile(path);
     ASSERT_FALSE(manager.Document().Pairs().empty());
     EXPECT_EQ(manager.Document().Pairs()[0].value.Text(), greeting.toStdString());
@@ -704,6 +865,7 @@ TEST_F(SettingsFileTest, UnmarkedUtf8KeepsItsCharactersThroughLoadAndSave)
     manager.UpdateSettings(table, 2, 0);
     manager.SaveSettingsToFile(saved);
     TSettingsFileMngr again;
+    again.UpdateSettings(table, 2, 0);
     again.ReadSettingsfromFile(saved);
     ASSERT_FALSE(again.Document().Pairs().empty());
     EXPECT_EQ(again.Document().Pairs()[0].value.Text(), greeting.toStdString());
@@ -715,7 +877,7 @@ TEST_F(SettingsFileTest, UnmarkedUtf8KeepsItsCharactersThroughLoadAndSave)
 TEST_F(SettingsFileTest, AHugeNumberInAKeptPairLosesNoParameterThroughLoadAndSave)
 {
     const QString path = Path(QStringLiteral("huge.tconf"));
-    WriteBytes(path, R"({"GainA": 4, "X": 1e99999, "GainB": 6})");
+    WriteBytes(path, SetText({{"GainA", "4"}, {"GainB", "6"}}, R"("X": 1e99999)"));
     manager.ReadSettingsfromFile(path);
     EXPECT_EQ(Values(), ValuesWith({{"GainA", 4}, {"GainB", 6}}));
 
@@ -738,32 +900,35 @@ TEST_F(SettingsFileTest, AHugeNumberInAKeptPairLosesNoParameterThroughLoadAndSav
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(SettingsFileTest, NestingTooDeepThrowsAndKeepsThePairsBeforeIt)
+TEST_F(SettingsFileTest, NestingTooDeepRefusesTheFileAndChangesNothing)
 {
     const QString loaded = Path(QStringLiteral("loaded.tconf"));
-    WriteBytes(loaded, R"({"GainA": 4, "FirmwareMajor": 1, "FirmwareMinor": 7})");
+    WriteBytes(loaded, SetText({{"GainA", "4"}}, {}, R"("FirmwareMajor": 1, "FirmwareMinor": 7)"));
     manager.ReadSettingsfromFile(loaded);
+    const TJsonValue document = manager.Document();
 
     const QString path = Path(QStringLiteral("deep.tconf"));
-    WriteBytes(path, "{\"GainB\": 3, \"deep\": " + QByteArray(512, '[') + QByteArray(512, ']') +
-                         ", \"GainA\": 1}");
+    WriteBytes(path, SetText({{"GainB", "3"}},
+                             "\"deep\": " + QByteArray(512, '[') + QByteArray(512, ']')));
     try {
         manager.ReadSettingsfromFile(path);
         ADD_FAILURE() << "no error";
     } catch (const TError &e) {
         EXPECT_EQ(e.Message(),
-                  QStringLiteral("The nesting level of JSON arrays / objects is greater than 512"));
+                  RefusedFileMessage(path, {{0, QStringLiteral("The nesting level of "
+                                                               "JSON arrays / objects "
+                                                               "is greater than 512")}}));
     }
-    ASSERT_EQ(manager.Document().Pairs().size(), 1u);
-    EXPECT_EQ(manager.Document().Pairs()[0].key, "GainB");
+    EXPECT_EQ(manager.Document(), document);
     EXPECT_EQ(Values(), ValuesWith({{"GainA", 4}}));
     EXPECT_EQ(manager.GetMajor(), 1);
     EXPECT_TRUE(messages.isEmpty());
 }
 
 // Every file of the JSON test suite, read as a settings file, gives a defined result and
-// never crashes or hangs: the document holds what came before the first error, values the
-// file does not give are 0. A file that parses as an object saves and reads back the same.
+// never crashes or hangs: none of them holds a parameter set, so each is refused with its
+// reasons and nothing changes. The objects the suite says must parse are read whole, and
+// written and read again give the same document.
 TEST_F(SettingsFileTest, EveryFileOfTheJsonTestSuiteReadsToADefinedResult)
 {
     const QString corpus = qEnvironmentVariable("TANDOR_CORPUS");
@@ -776,50 +941,44 @@ TEST_F(SettingsFileTest, EveryFileOfTheJsonTestSuiteReadsToADefinedResult)
     const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files);
     ASSERT_GE(files.size(), 300);
 
+    for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix)
+        table[ix].value = ix;
+    manager.UpdateSettings(table, 2, 0);
+    const TJsonValue document = manager.Document();
+    const std::map<std::string, int32_t> values = Values();
+
     QElapsedTimer clock;
     clock.start();
     int objects = 0;
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
         const QString path = folder.filePath(name);
-        messages.clear();
-        bool tooDeep = false;
         try {
             manager.ReadSettingsfromFile(path);
+            ADD_FAILURE() << "loaded";
         } catch (const TError &e) {
-            tooDeep = true;
-            EXPECT_EQ(e.Message(),
-                      QStringLiteral("The nesting level of JSON arrays / objects is greater "
-                                     "than 512"));
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Cannot open file \"") + path +
+                                               QStringLiteral("\". ")));
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("\n  "))) << "with its reasons";
         }
+        EXPECT_EQ(manager.Document(), document);
+        EXPECT_EQ(Values(), values);
+        EXPECT_EQ(manager.GetMajor(), 2);
+        EXPECT_TRUE(messages.isEmpty());
+
         const QByteArray raw = ReadBytes(path);
         qsizetype start = raw.startsWith("\xEF\xBB\xBF") ? 3 : 0;
         while (start < raw.size() && std::strchr(" \t\r\n", raw[start]) && raw[start] != 0)
             ++start;
         const bool object = start < raw.size() && raw[start] == '{';
-        if (!object) {
-            EXPECT_TRUE(manager.Document().Pairs().empty());
-        }
-        if (!tooDeep) {
-            EXPECT_EQ(Values(), ValuesWith({}));
-        }
-        EXPECT_EQ(manager.GetMajor(), 2);
-        for (const QString &m : messages)
-            EXPECT_TRUE(m.startsWith(QStringLiteral("property_value is Null when reading ")))
-                << m.toStdString();
-
-        // Objects the suite says must parse are read whole and survive a save unchanged.
         if (name.startsWith(QLatin1String("y_")) && object) {
             ++objects;
-            const std::string text = raw.toStdString();
-            EXPECT_TRUE(ReadJsonObject(text).complete);
-            const TJsonValue document = manager.Document();
-            const QString copy = Path(QStringLiteral("copy.tconf"));
-            manager.SaveSettingsToFile(copy);
-            manager.ReadSettingsfromFile(copy);
-            EXPECT_EQ(manager.Document(), document);
+            const TJsonReadResult read = ReadJsonObject(raw.mid(start).toStdString());
+            EXPECT_TRUE(read.complete);
+            EXPECT_TRUE(read.syntaxError.isEmpty()) << read.syntaxError.toStdString();
+            const QByteArray written = WriteSettingsJson(read.document).mid(3);
+            EXPECT_EQ(ReadJsonObject(written.toStdString()).document, read.document);
         }
-        manager.UpdateSettings(table, 2, 0);
     }
     EXPECT_GT(objects, 10);
     EXPECT_LT(clock.elapsed(), 20000);

@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The checks tandor-cli makes before it sends a set: a file that lacks parameters, values a
-// firmware does not take, and the differences between two sets.
-#include "cli/SetChecks.h"
-#include "storage/JsonReader.h"
+// The checks a set passes before the window or tandor-cli sends it: values a firmware does not
+// take or the unit's lists do not offer, and the differences between two sets.
+#include "core/SetChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +48,15 @@ TEST(SetChecks, ValuesAFirmwareDoesNotTakeAreRefusedByName)
         {"the highest detection level", 2, 0, 8, 1023, {}, ""},
         {"detection level past it", 2, 0, 7, 1024, {7}, "1024"},
         {"baud past its range under 1.0 is one refusal", 1, 0, 15, 9999, {15}, "outside"},
+        {"a baud rate the unit does not have", 2, 0, 15, 97, {15},
+         "97 is not a baud rate the unit has (48, 96, 192, 384, 576 or 1152)"},
+        {"the top of the baud range is no rate of the list either", 2, 0, 16, 2304, {16},
+         "2304 is not a baud rate"},
+        {"zero baud", 1, 7, 16, 0, {16}, "0 is not a baud rate"},
+        {"the lowest rate", 2, 0, 15, 48, {}, ""},
+        {"the highest rate", 1, 7, 16, 1152, {}, ""},
+        {"a com type outside its list", 2, 0, 13, 2, {13}, "2 is outside 0 to 1"},
+        {"a radio type outside 1.7's list", 1, 7, 2, 5, {2}, "0 to 4"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -65,39 +73,6 @@ TEST(SetChecks, ValuesAFirmwareDoesNotTakeAreRefusedByName)
                 << refused.front().reason.toStdString();
             EXPECT_TRUE(RefusalLine(refused.front()).startsWith(ParamName(c.index) + ": "));
         }
-    }
-}
-
-TEST(SetChecks, AFileMustNameEveryParameterWithANumber)
-{
-    struct Case
-    {
-        const char *why;
-        const char *json;
-        std::vector<int> missing;
-    };
-    const Case cases[] = {
-        {"all sixteen",
-         R"({"RaAtype":0,"RaBtype":0,"GainA":1,"GainB":1,"LevelDetGainA":1,"LevelDetGainB":1,
-             "DetLevelA":1,"DetLevelB":1,"PTTOnDelayA":1,"PTTOnDelayB":1,"PTTOffDelayA":1,
-             "PTTOffDelayB":1,"ComType_A":1,"ComType_B":1,"Baud_A":96,"Baud_B":96})",
-         {}},
-        {"empty", "", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-        {"a lower-case key is another key",
-         R"({"raatype":0,"RaBtype":0,"GainA":1,"GainB":1,"LevelDetGainA":1,"LevelDetGainB":1,
-             "DetLevelA":1,"DetLevelB":1,"PTTOnDelayA":1,"PTTOnDelayB":1,"PTTOffDelayA":1,
-             "PTTOffDelayB":1,"ComType_A":1,"ComType_B":1,"Baud_A":96,"Baud_B":96})",
-         {1}},
-        {"cut off after GainA",
-         R"({"RaAtype":0,"RaBtype":0,"GainA":1,"GainB)",
-         {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.why);
-        std::vector<int> indices;
-        for (const TValueRefusal &m : MissingParameters(ReadJsonObject(c.json).document))
-            indices.push_back(m.index);
-        EXPECT_EQ(indices, c.missing);
     }
 }
 

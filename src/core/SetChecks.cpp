@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "cli/SetChecks.h"
+#include "core/SetChecks.h"
 
 #include "core/FirmwareRules.h"
 #include "core/ValueMappings.h"
 
-#include <string>
+#include <QStringList>
 
 namespace {
 
@@ -24,6 +24,20 @@ QString RangeText(int32_t min, int32_t max)
 {
     return min == max ? QStringLiteral("only %1").arg(min)
                       : QStringLiteral("%1 to %2").arg(min).arg(max);
+}
+
+// The rates of the baud list, in hundreds of baud: "48, 96, 192, 384, 576 or 1152".
+QString BaudRatesText()
+{
+    QStringList rates;
+    for (int position = 0;; ++position) {
+        const std::optional<int32_t> rate = BaudValueForPosition(position);
+        if (!rate)
+            break;
+        rates << QString::number(*rate);
+    }
+    const QString last = rates.takeLast();
+    return rates.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
 }
 
 } // namespace
@@ -52,23 +66,9 @@ void FillTable(TSettingsData &data, const TParamValues &values)
 
 QString RefusalLine(const TValueRefusal &refusal)
 {
+    if (!TSettingsData::IsValidIndex(refusal.index))
+        return refusal.reason;
     return ParamName(refusal.index) + QStringLiteral(": ") + refusal.reason;
-}
-
-std::vector<TValueRefusal> MissingParameters(const TJsonValue &document)
-{
-    std::vector<TValueRefusal> missing;
-    for (int i = TSettingsData::First; i <= TSettingsData::Last; ++i) {
-        const std::string name = kSettingsDefs[size_t(i - 1)].name;
-        bool found = false;
-        for (const TJsonPair &pair : document.Pairs()) {
-            if (pair.key == name && pair.value.IsNumber())
-                found = true;
-        }
-        if (!found)
-            missing.push_back({i, QStringLiteral("missing from the file")});
-    }
-    return missing;
 }
 
 std::vector<TValueRefusal> CheckValuesForFirmware(const TParamValues &values, int32_t major,
@@ -110,6 +110,10 @@ std::vector<TValueRefusal> CheckValuesForFirmware(const TParamValues &values, in
                                       .arg(VersionWords(major, minor))
                                       .arg(fixedBaud)
                                       .arg(v)});
+        else if ((i == kBaudA || i == kBaudB) && BaudPositionForValue(v) == kBaudInvalidPosition)
+            refused.push_back({i, QStringLiteral("%1 is not a baud rate the unit has (%2)")
+                                      .arg(v)
+                                      .arg(BaudRatesText())});
     }
     return refused;
 }

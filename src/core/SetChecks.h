@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-// The checks tandor-cli makes on parameter sets: that a settings file names all sixteen
-// parameters, that every value is one the unit's firmware takes, and which values of two sets
-// differ. Pure functions of plain values.
+// The checks a parameter set passes before it goes to a unit, the same for the window and
+// tandor-cli: that every value is one the unit's firmware takes and one its lists offer, and
+// which values of two sets differ. Pure functions of plain values. (That a settings file holds
+// all sixteen parameters as integers is the settings file's own check, storage/SettingsFileMngr.h.)
 #pragma once
 
 #include "core/SettingsTable.h"
-#include "storage/JsonDocument.h"
 
 #include <QString>
 
@@ -26,22 +26,21 @@ void FillTable(TSettingsData &data, const TParamValues &values);
 
 struct TValueRefusal
 {
-    int index = 0;  // the parameter, 1..16
+    int index = 0;  // the parameter, 1..16; 0 for the file as a whole (its syntax, a pair that
+                    // is no parameter)
     QString reason; // why the value is refused, without the parameter's name
 
     friend bool operator==(const TValueRefusal &, const TValueRefusal &) = default;
 };
 
-// One line for a refusal: the parameter's name, a colon and the reason.
+// One line for a refusal: the parameter's name, a colon and the reason; the reason alone for
+// the file as a whole.
 QString RefusalLine(const TValueRefusal &refusal);
 
-// The parameters for which the document holds no number. The window's load reads them as 0
-// and would send that 0: an empty or foreign file would set a unit to all zeros.
-std::vector<TValueRefusal> MissingParameters(const TJsonValue &document);
-
 // The values that a unit of firmware major.minor does not take: outside the parameter's range,
-// a radio type the firmware does not know, and under firmware 1.0 any com type but RS232 and
-// any baud rate but 38400.
+// a radio type the firmware does not know, a baud rate that is not one of the six the unit has
+// (the baud list's rates), and under firmware 1.0 any com type but RS232 and any baud rate but
+// 38400. Refusals come in table order, at most one per parameter.
 std::vector<TValueRefusal> CheckValuesForFirmware(const TParamValues &values, int32_t major,
                                                   int32_t minor);
 
