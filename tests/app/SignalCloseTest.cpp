@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTest>
@@ -33,7 +34,15 @@ TEST_P(SignalClose, ClosesTheWindowAsItsCloseBoxWould)
     const QString prefs = config + QStringLiteral("/MerrowConfig.conf");
     const QString last = TestHome() + QStringLiteral("/Documents/TandorLastSettings.tconf");
     QFile::remove(prefs);
-    QFile::remove(last);
+    // The set saved by an earlier run. The unit never answers here, so this run holds no set
+    // of its own, and the exit leaves that one as it was.
+    const QByteArray earlier = "\xEF\xBB\xBF{\r\n    \"GainA\": 7\r\n}";
+    {
+        QFile seed(last);
+        QDir().mkpath(QFileInfo(last).path());
+        ASSERT_TRUE(seed.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        seed.write(earlier);
+    }
     {
         QDir().mkpath(config);
         QSettings seed(prefs, QSettings::IniFormat);
@@ -67,7 +76,7 @@ TEST_P(SignalClose, ClosesTheWindowAsItsCloseBoxWould)
     EXPECT_TRUE(written.contains(QStringLiteral("MainApp/LastFolder")));
     QFile lastSettings(last);
     ASSERT_TRUE(lastSettings.open(QIODevice::ReadOnly)) << last.toStdString();
-    EXPECT_TRUE(lastSettings.readAll().startsWith("\xEF\xBB\xBF{"));
+    EXPECT_EQ(lastSettings.readAll(), earlier);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalClose,

@@ -306,6 +306,7 @@ TEST_F(StartupShutdownTest, ADocumentsFolderThatCannotBeMadeLeavesTheFoldersEmpt
     const QString tried = blocker + QStringLiteral("/home/Documents/TandorLastSettings.tconf");
     EXPECT_EQ(form->LastSettingsPath(), tried);
     EXPECT_TRUE(seam->messages.empty());
+    ShowValues({1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192});
     const bool atRootBefore = QFile::exists(QStringLiteral("/TandorLastSettings.tconf"));
     form->close();
     EXPECT_EQ(QFile::exists(QStringLiteral("/TandorLastSettings.tconf")), atRootBefore);
@@ -317,8 +318,8 @@ TEST_F(StartupShutdownTest, ADocumentsFolderThatCannotBeMadeLeavesTheFoldersEmpt
 }
 
 // A termination signal (the session ends) while one of a load's messages is shown: the exit
-// waits for the load to end, then saves what the window shows, the loaded set, not the one
-// from before the load.
+// waits for the load to end, then saves what the window shows: here the set from before the
+// load, since the file is refused.
 TEST_F(StartupShutdownTest, ATerminationSignalDuringALoadClosesOnceTheLoadHasEnded)
 {
     class TSignalSeam : public TRecordingSeam
@@ -341,8 +342,8 @@ TEST_F(StartupShutdownTest, ATerminationSignalDuringALoadClosesOnceTheLoadHasEnd
     const TValues before = {1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192};
     ShowValues(before);
 
-    // A file whose last pair is no number: reading it shows a message in the middle of the
-    // load, after the sixteen values.
+    // A file whose last pair is no number: the load shows its message, during which the
+    // signal comes.
     const TValues loaded = {2, 1, 3, 4, 9, 10, 200, 300, 50, 150, 250, 350, 1, 0, 64, 128};
     QByteArray text = "{\"FirmwareMajor\": 2";
     for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix)
@@ -376,10 +377,11 @@ TEST_F(StartupShutdownTest, ATerminationSignalDuringALoadClosesOnceTheLoadHasEnd
     };
     form->LoadSettingsFile(path);
     ASSERT_TRUE(signalled);
-    EXPECT_EQ(TableValues(*form), loaded);
+    // The file is refused whole (its firmware minor is text): the window keeps its set.
+    EXPECT_EQ(TableValues(*form), before);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
     form->removeEventFilter(&watch);
-    EXPECT_EQ(ReadSet(LastSettingsFile()).values, loaded);
+    EXPECT_EQ(ReadSet(LastSettingsFile()).values, before);
 }
 
 // File, Exit, the Close button and the window's close box all end the same way: status reports
@@ -461,6 +463,7 @@ TEST_F(StartupShutdownTest, RepliesDuringTheShutDownPausesAreHandled)
     MakeForm();
     ShowStill();
     OpenPort();
+    ShowValues({1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192});
     form->fComState = csReqPrm3;
     peer.Write("3,3,17\r\n");
     form->close();
@@ -505,6 +508,7 @@ TEST_F(StartupShutdownTest, ALastSettingsFileThatCannotBeWrittenIsReportedAndThe
     MakeForm();
     ShowStill();
     MoveTo(QPoint(64, 48));
+    ShowValues({1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192});
     const QString blocker = TestHome() + QStringLiteral("/no-documents");
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

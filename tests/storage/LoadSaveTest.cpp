@@ -8,6 +8,7 @@
 #include "link/ComPort.h"
 #include "storage/KVTRegStore.h"
 #include "storage/SettingsFileMngr.h"
+#include "support/CommaLocale.h"
 #include "support/PtyPeer.h"
 #include "support/RecordingSeam.h"
 #include "support/SettingsSets.h"
@@ -32,6 +33,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <ostream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -349,8 +351,7 @@ TEST_F(LoadSaveTest, LoadingWhileConnectedSendsTheSixteenValuesAndKeepsTheInterf
     // An interface with firmware 1.7 is being polled.
     form->ApplyFirmwareVersion(1, 7);
     form->fComState = csReqPrm9;
-    TValues values = kFileSet;
-    values[2] = 999; // GainA far beyond its range: taken and sent as it is
+    const TValues values = kFileSet;
     const QString path = Path(QStringLiteral("connected.tconf"));
     WriteSet(path, values, 2, 3);
 
@@ -458,6 +459,7 @@ TEST_F(LoadSaveTest, CancellingEitherDialogChangesNothing)
 TEST_F(LoadSaveTest, TheDialogsOpenWhereTheLastFileWasChosen)
 {
     EXPECT_EQ(form->fLastFolder, DocumentsFolder());
+    ShowValues(kFileSet); // a whole set to save
     ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("sets"))));
     ASSERT_TRUE(QDir().mkpath(Path(QStringLiteral("other"))));
     const QString loaded = Path(QStringLiteral("other/loaded.tconf"));
@@ -644,6 +646,358 @@ TEST_F(LoadSaveTest, AnInterfaceThatRepliedIsNotAskedAboutTheLastSettings)
     form->tmStartCheckTimer();
     EXPECT_TRUE(seam->questions.empty());
     EXPECT_EQ(TableValues(*form), TValues{});
+}
+
+// ---- a file is loaded whole or not at all; only a whole set is saved -------------------------
+
+QByteArray ReadBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// A set as compact JSON, as another tool or a hand edit leaves it: other pairs first (each
+// ending in a comma), the sixteen parameters (a value's text replaced where given, an empty
+// text leaving the pair out), then the firmware version.
+QByteArray CompactSet(const TValues &values, const QByteArray &others = {},
+                      const std::map<int, QByteArray> &texts = {}, int major = 2, int minor = 0)
+{
+    QByteArray text = "{" + others;
+    for (int ix = 1; ix <= TSettingsData::Count; ++ix) {
+        const auto given = texts.find(ix);
+        if (given != texts.end() && given->second.isEmpty())
+            continue;
+        text += (text.endsWith('{') || text.endsWith(',') ? "" : ",") + QByteArray("\"") +
+                kSettingsDefs[ix - 1].name +
+                "\":" + (given == texts.end() ? QByteArray::number(values[ix - 1]) : given->second);
+    }
+    return text + ",\"FirmwareMajor\":" + QByteArray::number(major) +
+           ",\"FirmwareMinor\":" + QByteArray::number(minor) + "}";
+}
+
+QString RefusedText(const QString &path, const QStringList &lines)
+{
+    return QStringLiteral("Cannot open file \"") + path +
+           QStringLiteral("\". It is not a complete parameter set that the interface takes; "
+                          "nothing was loaded and nothing was sent:\n  ") +
+           lines.join(QStringLiteral("\n  "));
+}
+
+// What a unit on the line says: its version, then parameter replies.
+QByteArray ParamReplies(const TValues &values, int from = 1, int to = TSettingsData::Count)
+{
+    QByteArray replies;
+    for (int ix = from; ix <= to; ++ix)
+        replies +=
+            "3," + QByteArray::number(ix) + "," + QByteArray::number(values[ix - 1]) + "\r\n";
+    return replies;
+}
+
+// A hand-edited file, a fraction, text, a value out of range or one the connected firmware
+// does not offer: the load says why, once, and the window, its firmware and the unit stay as
+// they were; not a byte goes out. The exit afterwards saves the set the window shows, without
+// anything of the refused files.
+TEST_F(LoadSaveTest, ARefusedFileNamesEveryProblemChangesNothingAndSendsNothing)
+{
+    const QString written = Path(QStringLiteral("written.tconf"));
+    WriteSet(written, kFileSet, 1, 7);
+    // One comma taken out by hand, after GainA.
+    QByteArray missingComma = ReadBytes(written);
+    ASSERT_TRUE(missingComma.contains("\"GainA\": 13,\r\n"));
+    missingComma.replace("\"GainA\": 13,\r\n", "\"GainA\": 13\r\n");
+    const QByteArray note = "\"Note\":\"refused\",";
+    struct Row
+    {
+        const char *name;
+        QByteArray content;
+        QStringList lines;
+    };
+    const Row rows[] = {
+        {"a comma missing",
+         missingComma,
+         {QStringLiteral("line 5, column 11: syntax error while parsing object - unexpected "
+                         "string literal; expected '}'")}},
+        {"an empty file", "", {QStringLiteral("line 1, column 1: the file is empty")}},
+        {"not JSON",
+         "GainA=13\r\n",
+         {QStringLiteral("line 1, column 1: the file does not begin with \"{\"")}},
+        {"a fraction",
+         CompactSet(kFileSet, note, {{3, "14.5"}}),
+         {QStringLiteral("GainA: '14.5' is not a valid integer value")}},
+        {"text",
+         CompactSet(kFileSet, note, {{7, "\"400\""}}),
+         {QStringLiteral("DetLevelA: \"400\" is text, not a number")}},
+        {"null and a missing parameter",
+         CompactSet(kFileSet, note, {{4, "null"}, {12, ""}}),
+         {QStringLiteral("GainB: null is not a number"),
+          QStringLiteral("PTTOffDelayB: missing from the file")}},
+        {"out of range",
+         CompactSet(kFileSet, note, {{3, "999"}}),
+         {QStringLiteral("GainA: 999 is outside 0 to 20")}},
+        {"a radio type firmware 1.7 does not offer",
+         CompactSet(kFileSet, note, {{1, "5"}}),
+         {QStringLiteral("RaAtype: radio type 5 is not taken by firmware 1.7, which takes 0 "
+                         "to 4")}},
+        {"a baud rate the unit does not have",
+         CompactSet(kFileSet, note, {{15, "97"}}),
+         {QStringLiteral("Baud_A: 97 is not a baud rate the unit has (48, 96, 192, 384, 576 or "
+                         "1152)")}},
+        {"a com type outside the list",
+         CompactSet(kFileSet, note, {{14, "2"}}),
+         {QStringLiteral("ComType_B: 2 is outside 0 to 1")}},
+    };
+    // The missing comma as the row shows it: the pair after it is where reading stops.
+    ASSERT_EQ(missingComma.split('\n').at(4).trimmed(), QByteArray("\"GainB\": 7,"));
+
+    OpenPort();
+    // A unit with firmware 1.7, its set read whole.
+    peer.Write("11,1,7\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState == csVersionReceived; }));
+    const TValues before = {1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192};
+    peer.Write(ParamReplies(before));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TableValues(*form) == before; }));
+    form->fComState = csReqPrm3;
+    form->tmComState->start();
+    const QStringList shownBefore = Shown(*form);
+    ASSERT_EQ(Sent(), QByteArray());
+
+    int n = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        seam->Clear();
+        const QString path = Path(QStringLiteral("refused%1.tconf").arg(n++));
+        WriteBytes(path, row.content);
+        seam->openResults.push_back(path);
+        form->mnLoad->trigger();
+
+        ASSERT_EQ(seam->messages.size(), 1u) << seam->MessageTexts().join('\n').toStdString();
+        EXPECT_EQ(seam->messages[0].kind, TMessageKind::Error);
+        EXPECT_EQ(seam->messages[0].text, RefusedText(path, row.lines));
+        EXPECT_EQ(TableValues(*form), before);
+        EXPECT_EQ(Shown(*form), shownBefore);
+        EXPECT_EQ(form->fVersionMain, 1);
+        EXPECT_EQ(form->fVersionMinor, 7);
+        EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 1.7"));
+        EXPECT_EQ(form->cmb_RaAtype->count(), 5);
+        EXPECT_EQ(form->fComState, csReqPrm3);
+        EXPECT_TRUE(form->tmComState->isActive());
+        EXPECT_EQ(seam->beeps, 0);
+        EXPECT_EQ(Sent(), QByteArray());
+        EXPECT_EQ(ReadBytes(path), row.content);
+    }
+    form->tmComState->stop();
+
+    seam->Clear();
+    form->close();
+    EXPECT_TRUE(seam->messages.empty()) << seam->MessageTexts().join('\n').toStdString();
+    const TReadSet saved = ReadSet(LastSettingsFile());
+    EXPECT_EQ(saved.values, before);
+    EXPECT_EQ(saved.major, 1);
+    EXPECT_EQ(saved.minor, 7);
+    EXPECT_FALSE(ReadBytes(LastSettingsFile()).contains("refused"));
+}
+
+// With no unit connected, a file is checked against the firmware it was saved for, the one the
+// controls would follow; a file that firmware takes loads exactly as before.
+TEST_F(LoadSaveTest, WithNoUnitAFileIsCheckedAgainstItsOwnFirmware)
+{
+    const QString wrong = Path(QStringLiteral("fw15-wrong.tconf"));
+    TValues values = kFileSet;
+    values[0] = 0; // firmware 1.5 has radio type 2 on side A, nothing else
+    values[1] = 1;
+    WriteSet(wrong, values, 1, 5);
+    form->LoadSettingsFile(wrong);
+    EXPECT_EQ(seam->MessageTexts(),
+              QStringList{RefusedText(wrong, {QStringLiteral("RaAtype: radio type 0 is not taken "
+                                                             "by firmware 1.5, which takes only "
+                                                             "2")})});
+    EXPECT_EQ(TableValues(*form), TValues{});
+    EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 2.0"));
+    EXPECT_EQ(form->cmb_RaAtype->count(), 6);
+    EXPECT_EQ(seam->beeps, 0);
+    EXPECT_FALSE(form->tmComState->isActive());
+
+    seam->Clear();
+    values[0] = 2;
+    const QString right = Path(QStringLiteral("fw15.tconf"));
+    WriteSet(right, values, 1, 5);
+    form->LoadSettingsFile(right);
+    form->tmComState->stop();
+    EXPECT_TRUE(seam->messages.empty()) << seam->MessageTexts().join('\n').toStdString();
+    EXPECT_EQ(TableValues(*form), values);
+    ExpectShown(*form, values);
+    EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 1.5"));
+    EXPECT_EQ(seam->beeps, 16); // the port is closed: each value beeps instead of going out
+}
+
+// The exit saves the set only when the window holds all sixteen values of it: read from the
+// unit since it connected, or loaded. Otherwise the file of the last run stays, byte for byte.
+TEST_F(LoadSaveTest, TheExitKeepsTheLastSetUnlessTheWindowHoldsAWholeOne)
+{
+    const TValues earlier = {2, 1, 10, 12, 128, 128, 400, 400, 100, 100, 500, 500, 0, 0, 96, 96};
+    WriteSet(LastSettingsFile(), earlier, 2, 0);
+    const QByteArray earlierBytes = ReadBytes(LastSettingsFile());
+    const QString expectedPath = Path(QStringLiteral("expected.tconf"));
+    WriteSet(expectedPath, kFileSet, 2, 0);
+    const QByteArray readBytes = ReadBytes(expectedPath);
+
+    struct Row
+    {
+        const char *name;
+        std::function<void()> run;
+        bool saved; // the set read, kFileSet
+    };
+    const auto connect = [&] {
+        OpenPort();
+        peer.Write("11,2,0\r\n");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState == csVersionReceived; }));
+    };
+    const auto read = [&](int from, int to) {
+        peer.Write(ParamReplies(kFileSet, from, to));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form->SettingsData[to].value == kFileSet[to - 1]; }));
+    };
+    const Row rows[] = {
+        {"no unit, the offer answered No",
+         [&] {
+             seam->answers.push_back(false);
+             form->tmStartCheckTimer();
+             ASSERT_EQ(seam->questions.size(), 1u);
+         },
+         false},
+        {"closed before the first cycle ended", [&] { connect(), read(1, 3); }, false},
+        {"the first cycle read whole", [&] { connect(), read(1, 16); }, true},
+        {"a reconnect, and closed before its cycle ended",
+         [&] {
+             connect();
+             read(1, 16);
+             peer.Write("11,2,0\r\n3,1,0\r\n");
+             ASSERT_TRUE(QTest::qWaitFor([&] { return form->SettingsData[1].value == 0; }));
+         },
+         false},
+        {"a reconnect read whole", [&] { connect(), read(1, 16), connect(), read(1, 16); }, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteBytes(LastSettingsFile(), earlierBytes);
+        MakeForm();
+        row.run();
+        form->close();
+        EXPECT_TRUE(seam->messages.empty()) << seam->MessageTexts().join('\n').toStdString();
+        EXPECT_EQ(ReadBytes(LastSettingsFile()), row.saved ? readBytes : earlierBytes);
+        form->ComPort1->Close();
+        peer.ReadAvailable();
+        peer.ClearReceived();
+    }
+}
+
+// File, Save of a set not read whole says how much is missing and writes nothing; once the
+// cycle has read the rest, it saves.
+TEST_F(LoadSaveTest, SavingASetNotReadWholeSaysSoAndWritesNothing)
+{
+    const QString path = Path(QStringLiteral("partial.tconf"));
+    seam->saveResults.push_back(path);
+    form->mnSave->trigger();
+    EXPECT_EQ(seam->MessageTexts(),
+              QStringList{QStringLiteral("Cannot save file \"") + path +
+                          QStringLiteral("\". 16 of the 16 parameters are not read from the "
+                                         "interface yet; nothing was written")});
+    EXPECT_EQ(seam->messages[0].kind, TMessageKind::Error);
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    OpenPort();
+    peer.Write("11,2,0\r\n" + ParamReplies(kFileSet, 1, 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SettingsData[3].value == kFileSet[2]; }));
+    seam->Clear();
+    seam->saveResults.push_back(path);
+    form->mnSave->trigger();
+    EXPECT_EQ(seam->MessageTexts(),
+              QStringList{QStringLiteral("Cannot save file \"") + path +
+                          QStringLiteral("\". 13 of the 16 parameters are not read from the "
+                                         "interface yet; nothing was written")});
+    EXPECT_FALSE(QFileInfo::exists(path));
+
+    peer.Write(ParamReplies(kFileSet, 4, 16));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return TableValues(*form) == kFileSet; }));
+    // The user's own change after the read belongs to the set.
+    form->cmb_Baud_A->SetItemIndex(0);
+    form->cmb_Baud_AChange();
+    TValues changed = kFileSet;
+    changed[14] = 48;
+    seam->Clear();
+    seam->saveResults.push_back(path);
+    form->mnSave->trigger();
+    EXPECT_TRUE(seam->messages.empty()) << seam->MessageTexts().join('\n').toStdString();
+    EXPECT_EQ(ReadSet(path).values, changed);
+}
+
+// On a German desktop the decimal point is a comma. A loaded file's kept numbers (a fraction,
+// one too large for a double, an array of them) come back at exit byte for byte, and the file
+// loads again.
+TEST_F(LoadSaveTest, UnderACommaLocaleKeptNumbersComeBackByteForByte)
+{
+    const TCommaLocale german;
+    ASSERT_COMMA_LOCALE(german);
+    const QByteArray kept = "\"Calib\":1.5,\"Huge\":1e99999,\"List\":[2.5,-0.125e-3,7],";
+    WriteBytes(LastSettingsFile(), CompactSet(kFileSet, kept));
+    seam->answers.push_back(true);
+    form->tmStartCheckTimer();
+    form->tmComState->stop();
+    ASSERT_EQ(TableValues(*form), kFileSet);
+    form->close();
+    EXPECT_TRUE(seam->messages.empty()) << seam->MessageTexts().join('\n').toStdString();
+
+    const QByteArray saved = ReadBytes(LastSettingsFile());
+    EXPECT_TRUE(saved.startsWith("\xEF\xBB\xBF{\r\n"
+                                 "    \"Calib\": 1.5,\r\n"
+                                 "    \"Huge\": 1e99999,\r\n"
+                                 "    \"List\": [\r\n"
+                                 "        2.5,\r\n"
+                                 "        -0.125e-3,\r\n"
+                                 "        7\r\n"
+                                 "    ],\r\n"
+                                 "    \"RaAtype\": 4,\r\n"))
+        << saved.left(200).toStdString();
+    EXPECT_EQ(ReadSet(LastSettingsFile()).values, kFileSet);
+}
+
+// A compact file with a long kept array loads; written in the file layout (a value a line) it
+// would pass the bound of what is read. The exit says so and leaves the file, which the next
+// start offers and loads again.
+TEST_F(LoadSaveTest, ASaveThatWouldPassTheReadBoundIsRefusedAndTheFileStaysLoadable)
+{
+    QByteArray kept = "\"Kept\":[0";
+    while (kept.size() < 558 * 1000)
+        kept += ",0";
+    kept += "],";
+    const QByteArray compact = CompactSet(kFileSet, kept);
+    ASSERT_LT(compact.size(), TSettingsFileMngr::kMaxFileSize);
+    WriteBytes(LastSettingsFile(), compact);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        MakeForm();
+        seam->answers.push_back(true);
+        form->tmStartCheckTimer();
+        form->tmComState->stop();
+        EXPECT_EQ(TableValues(*form), kFileSet);
+        seam->Clear();
+        form->close();
+        ASSERT_EQ(seam->messages.size(), 1u);
+        EXPECT_TRUE(seam->messages[0].text.startsWith(
+            QStringLiteral("EInOutError error raised, with message : File too large: a settings "
+                           "file holds at most 1048576 bytes, and this one would take ")))
+            << seam->messages[0].text.toStdString();
+        EXPECT_TRUE(
+            seam->messages[0].text.endsWith(QStringLiteral(" when writing ") + LastSettingsFile()));
+        EXPECT_EQ(ReadBytes(LastSettingsFile()), compact);
+    }
 }
 
 // The program's own question box: its text, icon and buttons, where it stands, and the answer
