@@ -4,10 +4,11 @@
 // restart), a firmware 1.0 unit, refused files, a missing, a held and a silent port, and a
 // termination signal in the middle of a wait.
 #include "SimProcess.h"
-#include "core/SetChecks.h"
 #include "core/PortPaths.h"
+#include "core/SetChecks.h"
 #include "link/ComPort.h"
 #include "storage/SettingsFileMngr.h"
+#include "support/CommaLocale.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSerialPort>
 #include <QTest>
 
@@ -40,10 +42,19 @@ struct TCliRun
     qint64 ms = 0;
 };
 
-TCliRun RunCli(const QStringList &arguments, int timeoutMs = 20000)
+// environment: variables set for this run (NAME=value).
+TCliRun RunCli(const QStringList &arguments, int timeoutMs = 20000,
+               const QStringList &environment = {})
 {
     QProcess cli;
     cli.setProgram(CliPath());
+    if (!environment.isEmpty()) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &setting : environment)
+            env.insert(setting.section(QLatin1Char('='), 0, 0),
+                       setting.section(QLatin1Char('='), 1));
+        cli.setProcessEnvironment(env);
+    }
     cli.setArguments(arguments);
     QElapsedTimer clock;
     clock.start();
@@ -311,12 +322,12 @@ TEST_F(CliEndToEndTest, AFileTheReaderRefusesGivesTheWindowsMessageAndNothingIsS
     };
     const Case cases[] = {
         {"fraction.tconf", "{\"RaAtype\": 0, \"GainA\": 1.5}",
-         "EConvertError error raised, with message : '1.5' is not a valid integer value when "
-         "reading "},
-        {"string.tconf", "{\"DetLevelA\": \"400\"}",
-         "EInvalidCast error raised, with message : Invalid class typecast when reading "},
-        {"null.tconf", "{\"GainB\": null}", "property_value is Null when reading "},
-        {"empty.tconf", "", "GainA: missing from the file"},
+         "GainA: '1.5' is not a valid integer value"},
+        {"string.tconf", "{\"DetLevelA\": \"400\"}", "DetLevelA: \"400\" is text, not a number"},
+        {"null.tconf", "{\"GainB\": null}", "GainB: null is not a number"},
+        {"empty.tconf", "", "line 1, column 1: the file is empty"},
+        {"comma.tconf", "{\"RaAtype\": 0 \"RaBtype\": 0}",
+         "line 1, column 23: syntax error while parsing object"},
         {"partial.tconf", "{\"RaAtype\": 1, \"RaBtype\": 1}", "Baud_B: missing from the file"},
     };
     for (const Case &c : cases) {
@@ -340,6 +351,66 @@ TEST_F(CliEndToEndTest, AFileTheReaderRefusesGivesTheWindowsMessageAndNothingIsS
     EXPECT_FALSE(QFileInfo::exists(TestHome() + QStringLiteral("/no-such.tconf")));
     // The port was never opened.
     EXPECT_TRUE(sim->Commands().isEmpty());
+}
+
+// Under a comma-decimal locale (a German desktop) every number reads and writes as anywhere
+// else: a set read and verified, a kept fraction passed over, a fraction named as written. A
+// baud rate the unit does not have is refused like any value it does not take, nothing sent.
+TEST_F(CliEndToEndTest, UnderACommaLocaleNumbersAreTheSameAndAFileIsRefusedBeforeAnythingIsSent)
+{
+    {
+        const TCommaLocale german; // only to learn that the locale is there
+        ASSERT_COMMA_LOCALE(german);
+    }
+    const QStringList german = {QStringLiteral("LC_ALL=de_DE.UTF-8"),
+                                QStringLiteral("LANG=de_DE.UTF-8")};
+    auto sim = StartSim();
+    const QString file = TestHome() + QStringLiteral("/german.tconf");
+    const TCliRun read = RunCli({"read", "--port", port, "-o", file}, 20000, german);
+    EXPECT_EQ(read.exitCode, 0) << read.err.toStdString();
+    EXPECT_EQ(ReadSetFile(file), kFactory);
+    const TCliRun toStdout = RunCli({"read", "--port", port, "--timeout", "2.5"}, 20000, german);
+    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(toStdout.out, written.readAll());
+
+    const auto writeFile = [](const QString &name, const QByteArray &content) {
+        const QString path = TestHome() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        return path;
+    };
+    QByteArray text = "{\"Calib\": 1.5, \"Huge\": 1e99999";
+    for (int i = 1; i <= 16; ++i)
+        text += ", \"" + ParamName(i).toLatin1() + "\": " + QByteArray::number(kFactory[i - 1]);
+    const QString kept = writeFile(QStringLiteral("kept.tconf"), text + "}");
+    const TCliRun verify = RunCli({"verify", "--port", port, kept}, 20000, german);
+    EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
+
+    const QString fraction =
+        writeFile(QStringLiteral("fraction.tconf"),
+                  QByteArray(text).replace("\"GainA\": 11", "\"GainA\": 14.5") + "}");
+    const TCliRun refused = RunCli({"write", "--port", port, fraction}, 20000, german);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("GainA: '14.5' is not a valid integer value")))
+        << refused.err.toStdString();
+
+    const QString baud =
+        writeFile(QStringLiteral("baud.tconf"),
+                  QByteArray(text).replace("\"Baud_A\": 96", "\"Baud_A\": 97") + "}");
+    const TCliRun wrongBaud = RunCli({"write", "--port", port, baud}, 20000, german);
+    EXPECT_EQ(wrongBaud.exitCode, 2);
+    EXPECT_TRUE(wrongBaud.err.contains(QStringLiteral(
+        "Baud_A: 97 is not a baud rate the unit has (48, 96, 192, 384, 576 or 1152)")))
+        << wrongBaud.err.toStdString();
+    EXPECT_TRUE(wrongBaud.err.contains(QStringLiteral("nothing sent")));
+
+    EXPECT_EQ(RunCli({"verify", "--port", port, kept}, 20000, german).exitCode, 0);
+    const QStringList commands = CommandsThrough(*sim, QStringLiteral("3,16"));
+    EXPECT_TRUE(Lines(commands, QStringLiteral("4,")).isEmpty())
+        << commands.join(' ').toStdString();
 }
 
 TEST_F(CliEndToEndTest, AMissingOrHeldPortEndsWithExitTwoNamingThePortAndTheReason)
