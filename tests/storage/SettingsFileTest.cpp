@@ -7,6 +7,7 @@
 #include "storage/JsonReader.h"
 #include "storage/JsonWriter.h"
 #include "storage/SettingsFileMngr.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -898,6 +899,72 @@ TEST_F(SettingsFileTest, AHugeNumberInAKeptPairLosesNoParameterThroughLoadAndSav
     ASSERT_FALSE(again.Document().Pairs().empty());
     EXPECT_EQ(again.Document().Pairs()[0].value.Text(), "1e99999");
     EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// Under a comma-decimal locale (a German desktop) the kept pairs of a file come back from a
+// save byte for byte: fractions, exponents and numbers too large for a double keep their text.
+TEST_F(SettingsFileTest, UnderACommaLocaleAFileRoundTripsByteForByte)
+{
+    const TCommaLocale german;
+    ASSERT_COMMA_LOCALE(german);
+    const QString path = Path(QStringLiteral("german.tconf"));
+    WriteBytes(path,
+               SetText({{"GainA", "4"}},
+                       R"("Calib": 1.5, "Huge": 1e99999, "Small": -0.0e-7, "List": [2.5, 0.0e0])"));
+    manager.ReadSettingsfromFile(path);
+    EXPECT_EQ(Values(), ValuesWith({{"GainA", 4}}));
+    TSettingsData read;
+    for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix)
+        read[ix] = manager.GetSetting(ix);
+    manager.UpdateSettings(read, manager.GetMajor(), manager.GetMinor());
+    const QString saved = Path(QStringLiteral("saved.tconf"));
+    manager.SaveSettingsToFile(saved);
+    EXPECT_TRUE(ReadText(saved).startsWith(kBom + QStringLiteral("{\r\n"
+                                                                 "    \"Calib\": 1.5,\r\n"
+                                                                 "    \"Huge\": 1e99999,\r\n"
+                                                                 "    \"Small\": -0.0e-7,\r\n"
+                                                                 "    \"List\": [\r\n"
+                                                                 "        2.5,\r\n"
+                                                                 "        0.0e0\r\n"
+                                                                 "    ],\r\n"
+                                                                 "    \"RaAtype\": 0,\r\n")))
+        << ReadText(saved).toStdString();
+
+    // Read back and saved again: the same bytes.
+    manager.ReadSettingsfromFile(saved);
+    manager.UpdateSettings(read, manager.GetMajor(), manager.GetMinor());
+    const QString again = Path(QStringLiteral("again.tconf"));
+    manager.SaveSettingsToFile(again);
+    EXPECT_EQ(ReadBytes(again), ReadBytes(saved));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('\n')).toStdString();
+}
+
+// What the program writes, it reads: a document whose text would pass the read bound is not
+// written; the save says so and the file there stays.
+TEST_F(SettingsFileTest, ASaveThatWouldPassTheReadBoundIsRefusedAndTheOldFileStays)
+{
+    // A compact file within the bound whose kept array, written a value a line, is not.
+    const QString path = Path(QStringLiteral("compact.tconf"));
+    QByteArray kept = "\"Kept\": [0";
+    while (kept.size() < TSettingsFileMngr::kMaxFileSize / 3)
+        kept += ",0";
+    WriteBytes(path, SetText({{"GainA", "4"}}, kept + "]"));
+    const QByteArray old = ReadBytes(path);
+    manager.ReadSettingsfromFile(path);
+    TSettingsData read;
+    for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix)
+        read[ix] = manager.GetSetting(ix);
+    manager.UpdateSettings(read, 2, 0);
+    manager.SaveSettingsToFile(path);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(
+        QStringLiteral("EInOutError error raised, with message : File too large: a settings file "
+                       "holds at most 1048576 bytes, and this one would take ")))
+        << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral(" when writing ") + path));
+    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("compact.tconf")});
 }
 
 TEST_F(SettingsFileTest, NestingTooDeepRefusesTheFileAndChangesNothing)
