@@ -4,10 +4,13 @@
 // ReadSettingsFromBytes, which ReadSettingsfromFile calls with the file's bytes), by a manager
 // set up as the main window sets up its own (the parameter table's names, firmware 2.0) and
 // kept, like the window's, from one input to the next.
-// Whatever the bytes, reading either throws TError or gives values. When it gave values without
-// a message, saving what was read and reading the saved text back must give the same sixteen
-// values and the same firmware version, again without a message, and saving that again must
-// give the same bytes: the program's own files always load as they were saved. Most inputs
+// Whatever the bytes, a file is loaded whole or refused with nothing changed: reading either
+// throws TError naming the file, and then the manager's document, values and firmware version
+// are what they were before, or it takes the file, and then each of the sixteen values is the
+// integer of the last pair of its name in the document, and no message was shown. A file taken,
+// saved and read back must give the same sixteen values and the same firmware version, again
+// without a message, and saving that again must give the same bytes: the program's own files
+// always load as they were saved. Most inputs
 // save a text met shortly before (a mutation in white space, in a pair cut off by a syntax
 // error, in a value the program does not keep), and a saved text already read back is not
 // read back again (see TCheckedTexts).
@@ -30,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -101,9 +105,16 @@ void WriteSeeds(const QString &folder)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             std::exit(2);
-        file.write("{\"Comment\": \"caf\\u00e9 \xe2\x82\xac\", \"GainA\": 7,"
-                   " \"Contacts\": [{\"Name\": \"A\", \"Nr\": [1, 2.5e3, -0.0, true, false]}],"
-                   " \"Nested\": {\"a\": {\"b\": [[[]]]}}, \"FirmwareMinor\": 4}");
+        QByteArray text =
+            "{\"Comment\": \"caf\\u00e9 \xe2\x82\xac\", \"GainA\": 7,"
+            " \"Contacts\": [{\"Name\": \"A\", \"Nr\": [1, 2.5e3, -0.0, true, false]}],"
+            " \"Nested\": {\"a\": {\"b\": [[[]]]}}, \"FirmwareMinor\": 4";
+        // The rest of a complete set: a file that lacks a parameter is refused.
+        for (const TSettingsDef &def : kSettingsDefs) {
+            if (QByteArray(def.name) != "GainA")
+                text += ", \"" + QByteArray(def.name) + "\": 1";
+        }
+        file.write(text + "}");
         file.close();
         auto manager = MakeManager(&messages, &last);
         manager->ReadSettingsfromFile(path);
@@ -186,19 +197,48 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TSettingsFileMngr *first = gFirst->manager.get();
     int &messages = gFirst->messages;
     messages = 0;
+    const TJsonValue documentBefore = first->Document();
+    int32_t valuesBefore[TSettingsData::Count + 1] = {};
+    for (int i = TSettingsData::First; i <= TSettingsData::Last; ++i)
+        valuesBefore[i] = first->GetSetting(i).value;
+    const int32_t majorBefore = first->GetMajor();
+    const int32_t minorBefore = first->GetMinor();
     try {
         first->ReadSettingsFromBytes(
             QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size)),
             kInputName);
-    } catch (const TError &) {
-        // Too deeply nested, too large or out of memory: reported to the user by the caller,
-        // nothing more to check.
+    } catch (const TError &e) {
+        // Refused (not a complete set, or out of memory): the user is told why, and nothing
+        // of the manager changed.
+        FUZZ_CHECK(e.Message().startsWith(QStringLiteral("Cannot open file \"") + kInputName +
+                                          QStringLiteral("\". ")),
+                   QStringLiteral("refused without naming the file: ") + e.Message());
+        FUZZ_CHECK(first->Document() == documentBefore,
+                   QStringLiteral("a refused file changed the document"));
+        for (int i = TSettingsData::First; i <= TSettingsData::Last; ++i)
+            FUZZ_CHECK(first->GetSetting(i).value == valuesBefore[i],
+                       QStringLiteral("a refused file changed parameter %1").arg(i));
+        FUZZ_CHECK(first->GetMajor() == majorBefore && first->GetMinor() == minorBefore,
+                   QStringLiteral("a refused file changed the firmware version"));
+        FUZZ_CHECK(messages == 0, gFirst->lastMessage);
         return 0;
     }
-    if (messages != 0)
-        return 0; // a value that is no integer, or a null: the user was told
-    if (first->Document().Pairs().empty())
-        return 0; // nothing read: saving gives the manager's own pairs, round-tripped already
+    // Taken whole: every value is the file's own, the last pair of its name, an integer.
+    FUZZ_CHECK(messages == 0, gFirst->lastMessage);
+    for (int i = TSettingsData::First; i <= TSettingsData::Last; ++i) {
+        const std::string name = kSettingsDefs[size_t(i - 1)].name;
+        const TJsonPair *last = nullptr;
+        for (const TJsonPair &pair : first->Document().Pairs()) {
+            if (pair.key == name)
+                last = &pair;
+        }
+        const int32_t value = first->GetSetting(i).value;
+        FUZZ_CHECK(
+            last && last->value.IsNumber() &&
+                (last->value.Text() == std::to_string(value) ||
+                 (last->value.Text() == "-0" && value == 0)),
+            QStringLiteral("parameter %1 taken as %2, not as the file gives it").arg(i).arg(value));
+    }
 
     // What SaveSettingsToFile writes, after the window handed the values back.
     TSettingsData read;
