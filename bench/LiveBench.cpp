@@ -571,13 +571,17 @@ int Soak(double seconds)
     return 0;
 }
 
-// Loads a settings file of `bytes` bytes: two parameters around one kept array of zeros.
+// Loads a settings file of `bytes` bytes: a whole set, with one kept array of zeros between
+// GainB and the other parameters.
 int Load(qint64 bytes)
 {
     const QString path = QDir::homePath() + QStringLiteral("/large.tconf");
     {
         const QByteArray head =
-            R"({"FirmwareMajor": 2, "FirmwareMinor": 0, "GainA": 4, "Kept": [0)";
+            R"({"FirmwareMajor": 2, "FirmwareMinor": 0, "RaAtype": 0, "RaBtype": 0, "GainA": 4,)"
+            R"( "LevelDetGainA": 128, "LevelDetGainB": 128, "DetLevelA": 400, "DetLevelB": 400,)"
+            R"( "PTTOnDelayA": 100, "PTTOnDelayB": 100, "PTTOffDelayA": 500, "PTTOffDelayB": 500,)"
+            R"( "ComType_A": 0, "ComType_B": 0, "Baud_A": 96, "Baud_B": 96, "Kept": [0)";
         const QByteArray tail = R"(], "GainB": 3})";
         QByteArray text;
         text.reserve(bytes);

@@ -4,6 +4,7 @@
 #include "storage/JsonReader.h"
 #include "storage/JsonWriter.h"
 #include "storage/TextDecoding.h"
+#include "support/CommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,62 @@ TEST(JsonReader, ReadsBackWhatTheWriterWrote)
     const TJsonReadResult read = ReadJsonObject(text.toStdString());
     EXPECT_TRUE(read.complete);
     EXPECT_EQ(read.document, doc) << Describe(read.document);
+}
+
+// Where reading stopped, as the line and the character in it of the text given: the pieces the
+// reader changes before parsing (control characters in strings, numbers too large for a
+// double) do not shift it, and a character of several bytes counts once.
+TEST(JsonReader, ASyntaxErrorIsPlacedInTheTextAsGiven)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+        int line;
+        int column;
+        const char *why; // the start of the reason
+    } cases[] = {
+        {"a comma missing, at the key after it", "{\r\n  \"a\": 1\r\n  \"b\": 2\r\n}", 3, 5,
+         "syntax error while parsing object - unexpected string literal"},
+        {"after raw control characters in a string", "{\"s\": \"\x01\x02\x03\", \"b\" 2}", 1, 18,
+         "syntax error while parsing object separator"},
+        {"after a newline inside a string", "{\"s\": \"x\ny\", \"b\" 2}", 2, 9,
+         "syntax error while parsing object separator"},
+        {"after a huge number", "{\"h\": 1e99999, \"b\" 2}", 1, 20,
+         "syntax error while parsing object separator"},
+        {"after characters of several bytes", "{\"s\": \"\xC3\xA9\xE2\x82\xAC\", \"b\" 2}", 1, 17,
+         "syntax error while parsing object separator"},
+        {"a trailing comma", "{\"a\": 1,}", 1, 9, "syntax error while parsing object key"},
+        {"cut short", "{\"a\": 1,\n \"b\": tr", 2, 9, "syntax error while parsing value"},
+        {"empty", " \r\n ", 2, 2, "the file is empty"},
+        {"no object", "\n\n  [1]", 3, 3, "the file does not begin with \"{\""},
+        {"a second byte-order mark", "\xEF\xBB\xBF{}", 1, 1, "the file does not begin with"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TJsonReadResult read = ReadJsonObject(c.text);
+        EXPECT_FALSE(read.complete);
+        EXPECT_EQ(read.errorLine, c.line);
+        EXPECT_EQ(read.errorColumn, c.column);
+        EXPECT_TRUE(read.syntaxError.startsWith(QString::fromUtf8(c.why)))
+            << read.syntaxError.toStdString();
+    }
+    const TJsonReadResult whole = ReadJsonObject("{\"a\": 1}\n trailing");
+    EXPECT_TRUE(whole.complete);
+    EXPECT_TRUE(whole.syntaxError.isEmpty());
+    EXPECT_EQ(whole.errorLine, 0);
+}
+
+// The parser writes the decimal point of the C library's locale into the number texts it hands
+// over; the reader's texts are the file's under any locale.
+TEST(JsonReader, NumberTextsAreTheFilesUnderACommaLocale)
+{
+    const TCommaLocale german;
+    ASSERT_COMMA_LOCALE(german);
+    const TJsonReadResult read =
+        ReadJsonObject(R"({"a":1.5,"b":-2.5e-3,"c":1e99999,"d":[0.0e0,3.25],"e":7})");
+    EXPECT_TRUE(read.complete);
+    EXPECT_EQ(Describe(read.document), "{a:1.5,b:-2.5e-3,c:1e99999,d:[0.0e0,3.25],e:7}");
 }
 
 TEST(TextDecoding, DecodesByByteOrderMarkElseAsLatin1)
