@@ -909,6 +909,7 @@ TEST_F(LoadSaveTest, SavingASetNotReadWholeSaysSoAndWritesNothing)
               QStringList{QStringLiteral("Cannot save file \"") + path +
                           QStringLiteral("\". 16 of the 16 parameters are not read from the "
                                          "interface yet; nothing was written")});
+    ASSERT_EQ(seam->messages.size(), 1u);
     EXPECT_EQ(seam->messages[0].kind, TMessageKind::Error);
     EXPECT_FALSE(QFileInfo::exists(path));
 
