@@ -941,17 +941,24 @@ TEST_F(LoadSaveTest, SavingASetNotReadWholeSaysSoAndWritesNothing)
 
 // On a German desktop the decimal point is a comma. A loaded file's kept numbers (a fraction,
 // one too large for a double, an array of them) come back at exit byte for byte, and the file
-// loads again.
+// loads again; the values on the wire, both ways, are the same as anywhere.
 TEST_F(LoadSaveTest, UnderACommaLocaleKeptNumbersComeBackByteForByte)
 {
     const TCommaLocale german;
     ASSERT_COMMA_LOCALE(german);
     const QByteArray kept = "\"Calib\":1.5,\"Huge\":1e99999,\"List\":[2.5,-0.125e-3,7],";
     WriteBytes(LastSettingsFile(), CompactSet(kFileSet, kept));
+    OpenPort(); // a unit that has not answered yet: the offer comes, the set goes out
     seam->answers.push_back(true);
     form->tmStartCheckTimer();
     form->tmComState->stop();
     ASSERT_EQ(TableValues(*form), kFileSet);
+    EXPECT_EQ(Sent(), WriteLines(kFileSet));
+    // The unit's replies read as anywhere else.
+    peer.Write("11,1,7\r\n" + ParamReplies(kFileSet));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->fVersionMain == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->SettingsData[16].value == kFileSet[15]; }));
+    EXPECT_EQ(TableValues(*form), kFileSet);
     form->close();
     EXPECT_TRUE(seam->messages.empty()) << seam->MessageTexts().join('\n').toStdString();
 
