@@ -377,7 +377,8 @@ TSettingsFileContent TSettingsFileMngr::ContentFromBytes(const QByteArray &bytes
     for (const TJsonPair &pair : content.document.Pairs()) {
         int index = 0;
         for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix) {
-            if (IsKey(pair.key, fKeys[ix])) {
+            // A manager that never took a table has no names: no pair is a parameter.
+            if (!fKeys[ix].empty() && IsKey(pair.key, fKeys[ix])) {
                 index = ix;
                 break;
             }

@@ -72,8 +72,8 @@ public:
     // Writes the document. The file is replaced as a whole or not at all: a failed save is
     // reported ("when writing") and leaves the file that was there. A document whose text
     // would be larger than kMaxFileSize is not written (a file the program could not read
-    // back); that too is reported as a failed save. A link to a regular file
-    // is written through; a device, fifo or socket (or a link to one) is never written.
+    // back); that too is reported as a failed save. A link to a regular file is written
+    // through; a device, fifo or socket (or a link to one) is never written.
     void SaveSettingsToFile(const QString &FileName);
     // Reads the file into the document, the values of the table copy and the firmware version,
     // all of them or nothing: a file that is no complete parameter set (see
