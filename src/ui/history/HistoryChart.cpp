@@ -7,7 +7,6 @@
 #include <QDateTime>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPolygon>
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +89,7 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
 {
     const int width = g.strip[0].plot.width();
     const int left = g.strip[0].plot.left();
-    fColumns.assign(size_t(width), TColumn{{0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, 0, false});
+    fColumns.assign(size_t(width), TColumn{{0, 0}, {0, 0}, {0, 0}, {0, 0}, 0, false});
     fEventX.clear();
 
     // Fold the samples of the span into columns.
@@ -125,7 +124,7 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
             TColumn &col = fColumns[size_t(c)];
             for (int r = 0; r < 2; ++r) {
                 if (!col.any) {
-                    col.minY[r] = col.maxY[r] = col.firstY[r] = y[r];
+                    col.minY[r] = col.maxY[r] = y[r];
                 } else {
                     col.minY[r] = std::min(col.minY[r], y[r]);
                     col.maxY[r] = std::max(col.maxY[r], y[r]);
@@ -213,30 +212,31 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
             }
         }
 
-        // Level trace: one polyline per run of columns with reports.
-        p.setPen(QPen(HistoryColors::Level, 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-        QPolygon line;
-        const auto flush = [&] {
-            if (line.size() == 1)
-                p.drawPoint(line.first());
-            else if (!line.isEmpty())
-                p.drawPolyline(line);
-            line.clear();
-        };
+        // Level trace, two pixels wide: in each column a bar from its lowest to its highest
+        // level, reaching to where the column before ended, so that the steps join. Filled
+        // rectangles: a wide pen's stroke of thousands of joined points costs a hundred times
+        // as much.
+        fTrace.clear();
+        int prevLast = -1;
         for (int c = 0; c < width; ++c) {
             const TColumn &col = fColumns[size_t(c)];
             if (!col.any) {
-                flush();
+                prevLast = -1;
                 continue;
             }
-            const int x = left + c;
-            line << QPoint(x, col.firstY[r]);
-            if (col.minY[r] != col.maxY[r]) {
-                line << QPoint(x, col.minY[r]) << QPoint(x, col.maxY[r]);
-                line << QPoint(x, col.lastY[r]);
+            int top = col.minY[r];
+            int bottom = col.maxY[r];
+            if (prevLast >= 0) {
+                top = std::min(top, prevLast);
+                bottom = std::max(bottom, prevLast);
             }
+            fTrace.push_back(QRect(left + c - 1, top - 1, 2, bottom - top + 2));
+            prevLast = col.lastY[r];
         }
-        flush();
+        p.setPen(Qt::NoPen);
+        p.setBrush(HistoryColors::Level);
+        p.drawRects(fTrace.data(), int(fTrace.size()));
+        p.setBrush(Qt::NoBrush);
         p.setClipping(false);
 
         p.setPen(QPen(HistoryColors::Grid, 0));

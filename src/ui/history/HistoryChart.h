@@ -88,7 +88,6 @@ private:
     {
         int minY[2];
         int maxY[2];
-        int firstY[2];
         int lastY[2];
         int detY[2];
         uint8_t flags;
@@ -96,6 +95,7 @@ private:
     };
     std::vector<TColumn> fColumns;
     std::vector<int> fEventX;
+    std::vector<QRect> fTrace;
 };
 
 // The samples of the shown span as CSV (core/LevelCsv.h), times counted from the first.

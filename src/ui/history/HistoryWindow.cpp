@@ -16,9 +16,12 @@
 
 namespace {
 
-constexpr auto kRefreshInterval = std::chrono::milliseconds(100);
-// The scroll bar moves in steps of this many milliseconds.
-constexpr int64_t kScrollStepMs = 100;
+// Five pictures a second: the chart moves smoothly enough at its shortest span, and a flood
+// costs the open window little. (The diagram shows the instant.)
+constexpr auto kRefreshInterval = std::chrono::milliseconds(200);
+// The scroll bar moves in steps of this many milliseconds; while following the clock it
+// changes (and repaints) once per step, not at every refresh.
+constexpr int64_t kScrollStepMs = 1000;
 
 } // namespace
 

@@ -5,7 +5,7 @@
 //
 // It is not modal and it costs nothing while it is not shown: its refresh timer runs only
 // while the window is visible, and the main window's receive path never touches it (it only
-// records into the ring). While shown and not paused it follows the clock ten times a second
+// records into the ring). While shown and not paused it follows the clock five times a second
 // and repaints when the picture would change.
 #pragma once
 
