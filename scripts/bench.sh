@@ -71,6 +71,11 @@ row "receive path, core (framing, fields, dispatch)" "lines/s" ">= 1000000" \
     $(csv_column "$work/receive.csv" BM_PurePathMixed items_per_second)
 row "receive path with the window's handlers" "lines/s" "-" \
     $(csv_column "$work/receive.csv" BM_FormPathMixed items_per_second)
+gbench bench_receive 'BM_LevelHistoryRecord/' >"$work/history.csv"
+row "level history: one status report recorded, normal spacing" "ns" "-" \
+    $(csv_column "$work/history.csv" BM_LevelHistoryRecord/100 cpu_time)
+row "  thinned at the flood's spacing" "ns" "-" \
+    $(csv_column "$work/history.csv" BM_LevelHistoryRecord/2 cpu_time)
 
 gbench bench_paint 'BM_(PaintDiagram|StatusReportRepaint|StatusReportCold)' >"$work/paint.csv"
 row "paint one frame, s = 1.0" "ms" "<= 1" \
