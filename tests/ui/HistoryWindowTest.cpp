@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -207,6 +208,44 @@ TEST_F(LevelHistory, OpensFromTheViewMenuNotModalAndDrawsOnlyWhileShown)
     form->mnLevelHistory->trigger();
     EXPECT_EQ(form->HistoryWindow(), w);
     EXPECT_TRUE(w->tmRefresh->isActive());
+}
+
+TEST_F(LevelHistory, AtALongSpanANewReportRepaintsOnlyTheCurrentValuesAndTheRightEnd)
+{
+    form->mnLevelHistoryClick();
+    THistoryWindow *w = form->HistoryWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const int paints = w->Chart->Paints();
+    w->SetSpan(30 * 60 * 1000); // 2.5 s a pixel
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Chart->Paints() > paints; }, 2000));
+    struct TRegions : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(event)->region();
+            return false;
+        }
+        QRegion painted;
+    } regions;
+    w->Chart->installEventFilter(&regions);
+
+    now += 100ms;
+    form->ReceiveBytes("2,900,30,1,0,0,0\r");
+    w->Refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !regions.painted.isEmpty(); }, 2000));
+    const THistoryGeometry g = LayoutHistoryChart(w->Chart->width(), w->Chart->height());
+    // The titles and a few columns at the right: far less than the chart.
+    EXPECT_TRUE(regions.painted.contains(g.strip[0].title));
+    EXPECT_TRUE(
+        regions.painted.contains(QPoint(g.strip[1].plot.right(), g.strip[1].plot.center().y())));
+    EXPECT_FALSE(regions.painted.contains(g.strip[0].plot.center()));
+    // A whole pixel's worth of time later the picture moves: all of it.
+    regions.painted = QRegion();
+    now += 3s;
+    w->Refresh();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !regions.painted.isEmpty(); }, 2000));
+    EXPECT_TRUE(regions.painted.contains(g.strip[0].plot.center()));
 }
 
 TEST_F(LevelHistory, PausesScrollsBackAndExportsTheShownSpan)

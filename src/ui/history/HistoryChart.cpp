@@ -85,18 +85,28 @@ QString HistoryTitle(int r, const TLevelSample &latest, bool hasReport)
 }
 
 void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
-                            const THistoryRange &range)
+                            const THistoryRange &range, const QRect &exposed)
 {
     const int width = g.strip[0].plot.width();
     const int left = g.strip[0].plot.left();
     fColumns.assign(size_t(width), TColumn{{0, 0}, {0, 0}, {0, 0}, {0, 0}, 0, false});
     fEventX.clear();
+    // Only the columns under the exposed part (and one beside it, for the trace's joins).
+    int c0 = 0;
+    int c1 = width;
+    if (!exposed.isNull()) {
+        c0 = std::clamp(exposed.left() - left - 2, 0, width);
+        c1 = std::clamp(exposed.right() - left + 3, c0, width);
+    }
+    const auto columnTime = [&](int c) {
+        return range.StartMs() + int64_t(double(c) * double(range.spanMs) / width);
+    };
 
-    // Fold the samples of the span into columns.
-    size_t i = rec.LowerBound(range.StartMs());
+    // Fold the samples of those columns.
+    size_t i = rec.LowerBound(columnTime(c0));
     if (i > 0)
-        --i; // the sample before the span may hold into it
-    const size_t end = rec.LowerBound(range.endMs + 1);
+        --i; // the sample before may hold into them
+    const size_t end = rec.LowerBound(std::min(columnTime(c1) + 1, range.endMs + 1));
     for (; i < end; ++i) {
         const TLevelSample &s = rec.At(i);
         const double xa = g.TimeX(range, s.monoMs) - left;
@@ -111,10 +121,10 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
         const double xb = g.TimeX(range, std::max(until, s.monoMs + 1)) - left;
         int ca = int(std::floor(xa));
         int cb = int(std::ceil(xb)) - 1;
-        ca = std::max(ca, 0);
-        cb = std::min(cb, width - 1);
+        ca = std::max(ca, c0);
+        cb = std::min(cb, c1 - 1);
         if (cb < ca) {
-            if (ca >= width || xb < 0)
+            if (ca >= c1 || xb < c0)
                 continue;
             cb = ca;
         }

@@ -79,8 +79,10 @@ QString HistoryTitle(int r, const TLevelSample &latest, bool hasReport);
 class THistoryPainter
 {
 public:
+    // exposed: the part of the chart to paint (all of it when null); only the samples under it
+    // are looked at.
     void Paint(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
-               const THistoryRange &range);
+               const THistoryRange &range, const QRect &exposed = QRect());
 
 private:
     // Per column of the plot; reused from paint to paint.

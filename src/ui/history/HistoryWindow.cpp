@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QSaveFile>
@@ -34,12 +35,23 @@ THistoryChart::THistoryChart(const TLevelRecorder &rec, QWidget *parent)
     setAccessibleName(QStringLiteral("Level history of Radio A and Radio B"));
 }
 
-void THistoryChart::paintEvent(QPaintEvent *)
+void THistoryChart::paintEvent(QPaintEvent *event)
 {
     ++fPaints;
     QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    fPainter.Paint(p, LayoutHistoryChart(width(), height()), fRec, fRange);
+    p.fillRect(event->rect(), palette().window());
+    fPainter.Paint(p, LayoutHistoryChart(width(), height()), fRec, fRange, event->rect());
+}
+
+void THistoryChart::UpdateNewest()
+{
+    // The current values above the strips, and the columns at the right end where reports
+    // that came since the last picture land.
+    const THistoryGeometry g = LayoutHistoryChart(width(), height());
+    for (const THistoryStrip &s : g.strip) {
+        update(s.title);
+        update(QRect(s.plot.right() - 2, s.plot.top(), 3, s.ptt.bottom() - s.plot.top() + 1));
+    }
 }
 
 THistoryWindow::THistoryWindow(const TLevelRecorder &rec, TClock clock, TUserSeam &seam,
@@ -118,12 +130,15 @@ void THistoryWindow::SetRange(const THistoryRange &range)
     const bool moved = old.spanMs != range.spanMs ||
                        // Less than a pixel's worth of time changes nothing on the chart.
                        std::abs(range.endMs - old.endMs) * Chart->width() >= old.spanMs;
-    if (moved)
+    if (moved) {
         Chart->SetRange(range);
-    if (moved || fShownChanges != fRec.Changes()) {
-        fShownChanges = fRec.Changes();
         Chart->update();
+    } else if (fShownChanges != fRec.Changes()) {
+        // Time has not moved the picture by a pixel (a long span): what is new is at its
+        // right end, and in the current values.
+        Chart->UpdateNewest();
     }
+    fShownChanges = fRec.Changes();
     UpdateScrollBar();
 }
 

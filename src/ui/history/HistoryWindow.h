@@ -31,6 +31,8 @@ public:
     void SetRange(const THistoryRange &range) { fRange = range; }
     const THistoryRange &Range() const { return fRange; }
     int Paints() const { return fPaints; }
+    // Repaints only the current values and the newest columns at the right end.
+    void UpdateNewest();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
