@@ -198,9 +198,9 @@ TEST_F(MonitorEndToEndTest, SigtermAndSigintEndItWithReportsOffAndTheFileComplet
 TEST_F(MonitorEndToEndTest, ASilentUnitIsNotedAndWaitedForOrEndsWithExit3)
 {
     {
-        auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("2")});
+        auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("3")});
         QProcess cli;
-        StartMonitor(cli, {"--duration", "5"});
+        StartMonitor(cli, {"--duration", "7"});
         ASSERT_TRUE(cli.waitForFinished(30000));
         EXPECT_EQ(cli.exitCode(), 0);
         EXPECT_TRUE(QString::fromLocal8Bit(cli.readAllStandardError())
@@ -212,7 +212,7 @@ TEST_F(MonitorEndToEndTest, ASilentUnitIsNotedAndWaitedForOrEndsWithExit3)
         EXPECT_GE(commands.count(QStringLiteral("2,1")), 2);
     }
     {
-        auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("2")});
+        auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("3")});
         QProcess cli;
         QElapsedTimer clock;
         clock.start();

@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegion>
 #include <QSaveFile>
 #include <QScrollBar>
 #include <QTimer>
@@ -39,8 +40,14 @@ void THistoryChart::paintEvent(QPaintEvent *event)
 {
     ++fPaints;
     QPainter p(this);
-    p.fillRect(event->rect(), palette().window());
-    fPainter.Paint(p, LayoutHistoryChart(width(), height()), fRec, fRange, event->rect());
+    const THistoryGeometry g = LayoutHistoryChart(width(), height());
+    // The plots fill themselves: the window's colour goes only around them.
+    QRegion around(event->rect());
+    for (const THistoryStrip &s : g.strip)
+        around -= s.plot;
+    for (const QRect &r : around)
+        p.fillRect(r, palette().window());
+    fPainter.Paint(p, g, fRec, fRange, event->rect());
 }
 
 void THistoryChart::UpdateNewest()
