@@ -318,6 +318,8 @@ int Flood(double seconds, bool withHistory = false)
     const double cpu = CpuSeconds() - cpu0;
     const double pollPace = pollTicks / wall * form->tmComState->interval() / 1000.0;
     const int paintCount = paints.count;
+    const int historyPaints =
+        withHistory ? form->HistoryWindow()->Chart->Paints() - historyPaints0 : 0;
     const int changesSeen = changes.Count();
     // The stall probe wakes the event loop 200 times a second, a cost of its own that the CPU
     // figure must not carry (the serial terminal and the reader it is compared with run
@@ -341,7 +343,6 @@ int Flood(double seconds, bool withHistory = false)
     if (!showsLast)
         return Fail("the window does not show the last status report");
     if (withHistory) {
-        const int historyPaints = form->HistoryWindow()->Chart->Paints() - historyPaints0;
         if (historyPaints < int(seconds))
             return Fail("the level history window did not follow the flood");
         std::printf("flood_history_cpu_per_s=%.4f flood_history_stall_ms=%.1f "
