@@ -84,6 +84,24 @@ QString HistoryTitle(int r, const TLevelSample &latest, bool hasReport)
         .arg(r == 0 ? latest.detLevelA : latest.detLevelB);
 }
 
+int THistoryPainter::LevelY(const THistoryGeometry &g, int r, int32_t level)
+{
+    // The meter's scale is a logarithm; the levels the unit reports (0 to 4096) are looked up
+    // in a table made once per plot height.
+    if (fLevelYHeight[r] != g.strip[r].plot.height() || fLevelYTop[r] != g.strip[r].plot.top()) {
+        fLevelY[r].resize(kLevelTable);
+        for (int v = 0; v < kLevelTable; ++v)
+            fLevelY[r][size_t(v)] = g.LevelY(r, v);
+        fLevelYHeight[r] = g.strip[r].plot.height();
+        fLevelYTop[r] = g.strip[r].plot.top();
+    }
+    if (level < 0)
+        return fLevelY[r][0];
+    if (level < kLevelTable)
+        return fLevelY[r][size_t(level)];
+    return g.LevelY(r, level);
+}
+
 void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
                             const THistoryRange &range, const QRect &exposed)
 {
@@ -128,8 +146,8 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
                 continue;
             cb = ca;
         }
-        const int y[2] = {g.LevelY(0, s.levelA), g.LevelY(1, s.levelB)};
-        const int det[2] = {g.LevelY(0, s.detLevelA), g.LevelY(1, s.detLevelB)};
+        const int y[2] = {LevelY(g, 0, s.levelA), LevelY(g, 1, s.levelB)};
+        const int det[2] = {LevelY(g, 0, s.detLevelA), LevelY(g, 1, s.detLevelB)};
         for (int c = ca; c <= cb; ++c) {
             TColumn &col = fColumns[size_t(c)];
             for (int r = 0; r < 2; ++r) {
@@ -240,7 +258,13 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
                 top = std::min(top, prevLast);
                 bottom = std::max(bottom, prevLast);
             }
-            fTrace.push_back(QRect(left + c - 1, top - 1, 2, bottom - top + 2));
+            const QRect bar(left + c - 1, top - 1, 2, bottom - top + 2);
+            // A flat stretch is one rectangle, not one per column.
+            if (!fTrace.empty() && fTrace.back().top() == bar.top() &&
+                fTrace.back().bottom() == bar.bottom() && fTrace.back().right() >= bar.left())
+                fTrace.back().setRight(bar.right());
+            else
+                fTrace.push_back(bar);
             prevLast = col.lastY[r];
         }
         p.setPen(Qt::NoPen);

@@ -98,6 +98,12 @@ private:
     std::vector<TColumn> fColumns;
     std::vector<int> fEventX;
     std::vector<QRect> fTrace;
+    // g.LevelY for the levels 0 to 4096, per strip.
+    static constexpr int kLevelTable = 4097;
+    int LevelY(const THistoryGeometry &g, int r, int32_t level);
+    std::vector<int> fLevelY[2];
+    int fLevelYHeight[2] = {-1, -1};
+    int fLevelYTop[2] = {-1, -1};
 };
 
 // The samples of the shown span as CSV (core/LevelCsv.h), times counted from the first.
