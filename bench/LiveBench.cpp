@@ -21,6 +21,16 @@
 //   bench_live startup         starts a copy of this program that builds and shows the window
 //                              as the program's entry does; prints the time from process start
 //                              to the first painted frame, and the resident memory then.
+//   bench_live flood-history SECONDS  the flood with the level history window open (its
+//                              10-second span following the reports); prints the same figures
+//                              with the prefix flood_history_.
+//   bench_live history-memory  30 minutes of status reports at the normal rate fed through
+//                              the hidden window's receive path on a driven clock; prints the
+//                              growth of the resident memory they cost, and the time to paint
+//                              the history window's 30-minute span of them.
+//   bench_live monitor SECONDS tandor-cli monitor against tandor-sim at 100 reports a second
+//                              for SECONDS; prints its resident memory once connected and at
+//                              the end, and the lines it wrote.
 //   bench_live soak SECONDS    20 status reports a second for SECONDS; prints the resident
 //                              memory once connected and at the end.
 //   bench_live load BYTES      a settings file of BYTES bytes that is one large kept array of
@@ -39,6 +49,7 @@
 #include "ui/DesignedFonts.h"
 #include "ui/TandorAboutForm.h"
 #include "ui/TandorMain.h"
+#include "ui/history/HistoryWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +65,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <ctime>
@@ -254,7 +266,7 @@ private:
     int32_t fLast;
 };
 
-int Flood(double seconds)
+int Flood(double seconds, bool withHistory = false)
 {
     TSim sim(QStringLiteral("benchF"), {QStringLiteral("--flood")});
     if (!sim.Started())
@@ -263,6 +275,13 @@ int Flood(double seconds)
     const auto form = ConnectedWindow(seam, QStringLiteral("benchF"));
     if (!form)
         return Fail("the window did not connect to the simulator");
+    int historyPaints0 = 0;
+    if (withHistory) {
+        form->mnLevelHistoryClick();
+        if (!WaitFor([&] { return form->HistoryWindow()->Chart->Paints() > 0; }, 5000))
+            return Fail("the level history window did not paint");
+        historyPaints0 = form->HistoryWindow()->Chart->Paints();
+    }
 
     // The levels change with every status report: a run in which they stood still got no flood.
     const TLevelChanges changes(*form, 100);
@@ -299,6 +318,8 @@ int Flood(double seconds)
     const double cpu = CpuSeconds() - cpu0;
     const double pollPace = pollTicks / wall * form->tmComState->interval() / 1000.0;
     const int paintCount = paints.count;
+    const int historyPaints =
+        withHistory ? form->HistoryWindow()->Chart->Paints() - historyPaints0 : 0;
     const int changesSeen = changes.Count();
     // The stall probe wakes the event loop 200 times a second, a cost of its own that the CPU
     // figure must not carry (the serial terminal and the reader it is compared with run
@@ -321,9 +342,128 @@ int Flood(double seconds)
     sim.Freeze(false);
     if (!showsLast)
         return Fail("the window does not show the last status report");
+    if (withHistory) {
+        if (historyPaints < int(seconds))
+            return Fail("the level history window did not follow the flood");
+        std::printf("flood_history_cpu_per_s=%.4f flood_history_stall_ms=%.1f "
+                    "flood_history_paints_per_s=%.1f flood_history_poll_pace=%.3f\n",
+                    cpu / wall, worstStallMs, historyPaints / wall, pollPace);
+        return 0;
+    }
     std::printf("flood_cpu_per_s=%.4f flood_stall_ms=%.1f flood_paints_per_s=%.1f "
                 "flood_poll_pace=%.3f\n",
                 cpu / wall, worstStallMs, paintCount / wall, pollPace);
+    return 0;
+}
+
+// Half an hour of reports at ten a second through the hidden window's receive path, on a
+// clock the benchmark drives: what the level history costs in memory, and what painting its
+// longest span costs.
+int HistoryMemory()
+{
+    auto *seam = new TRecordingSeam;
+    TMerrowMainForm form(seam);
+    StopWindowTimers(form);
+    std::chrono::milliseconds now{1000};
+    form.SetClock([&now] { return now; });
+    QByteArray line;
+    // A report that changes, so that nothing is folded away: level, detection and PTT vary.
+    const auto report = [&](int i) {
+        line = "2," + QByteArray::number(5 + (i * 37) % 3000) + ',' +
+               QByteArray::number(5 + (i * 53) % 3000) + ',' + QByteArray::number((i / 30) % 2) +
+               ',' + QByteArray::number((i / 45) % 2) + ',' + QByteArray::number((i / 60) % 2) +
+               ',' + QByteArray::number((i / 75) % 2) + '\r';
+        form.ReceiveBytes(line);
+    };
+    for (int i = 0; i < 100; ++i) { // the receive path's own first allocations
+        now += std::chrono::milliseconds(100);
+        report(i);
+    }
+    const long before = ResidentKb();
+    const int reports = 30 * 60 * 10;
+    for (int i = 0; i < reports; ++i) {
+        now += std::chrono::milliseconds(100);
+        report(i);
+    }
+    const long after = ResidentKb();
+    const TLevelRecorder &rec = form.LevelHistory();
+    if (rec.ReportCount() != uint64_t(reports + 100) ||
+        rec.Newest().monoMs - rec.At(0).monoMs < 30 * 60 * 1000 - 100)
+        return Fail("the level history did not keep the half hour");
+
+    form.mnLevelHistoryClick();
+    THistoryWindow *history = form.HistoryWindow();
+    history->SetSpan(30 * 60 * 1000);
+    if (!WaitFor([&] { return history->Chart->Paints() > 0; }, 5000))
+        return Fail("the level history window did not paint");
+    const int paints = 20;
+    const int64_t t0 = MonotonicNs();
+    for (int i = 0; i < paints; ++i)
+        history->Chart->repaint();
+    const double paintMs = double(MonotonicNs() - t0) / 1e6 / paints;
+    // And the shortest span, the one a flood repaints ten times a second.
+    history->SetSpan(10 * 1000);
+    const int64_t t1 = MonotonicNs();
+    for (int i = 0; i < paints; ++i)
+        history->Chart->repaint();
+    const double paintShortMs = double(MonotonicNs() - t1) / 1e6 / paints;
+    std::printf("history_rss_growth_kb=%ld history_samples=%zu history_paint_30min_ms=%.2f "
+                "history_paint_10s_ms=%.2f\n",
+                after - before, rec.Size(), paintMs, paintShortMs);
+    return 0;
+}
+
+// VmRSS of another process in kilobytes.
+long ResidentKbOf(pid_t pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// tandor-cli monitor for `seconds` against the simulator at ten times the normal rate.
+int Monitor(double seconds)
+{
+    const QString port = QStringLiteral("benchM%1").arg(QCoreApplication::applicationPid());
+    TSim sim(port, {QStringLiteral("--interval"), QStringLiteral("10")});
+    if (!sim.Started())
+        return Fail("tandor-sim did not start");
+    const QByteArray out = (QDir::homePath() + QStringLiteral("/monitor.csv")).toLocal8Bit();
+    QList<QByteArray> args{
+        QByteArrayLiteral(TANDOR_CLI_PATH), "monitor", "--port", port.toLocal8Bit(), "-o", out};
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+        return Fail("tandor-cli did not start");
+    const auto lines = [&] {
+        QFile f(QString::fromLocal8Bit(out));
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+    };
+    if (!WaitFor([&] { return lines() > 100; }, 15000)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        return Fail("tandor-cli monitor wrote no reports");
+    }
+    RunLoopFor(1);
+    const long before = ResidentKbOf(pid);
+    RunLoopFor(seconds);
+    const long after = ResidentKbOf(pid);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return Fail("tandor-cli monitor did not end cleanly");
+    std::printf("monitor_rss_start_kb=%ld monitor_rss_end_kb=%ld monitor_growth_kb=%ld "
+                "monitor_lines=%lld\n",
+                before, after, after - before, static_cast<long long>(lines()));
     return 0;
 }
 
@@ -711,6 +851,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (mode == "flood")
         return Flood(seconds);
+    if (mode == "flood-history")
+        return Flood(seconds, true);
+    if (mode == "history-memory")
+        return HistoryMemory();
+    if (mode == "monitor")
+        return Monitor(seconds);
     if (mode == "terminal")
         return Terminal(seconds);
     if (mode == "soak")
@@ -724,7 +870,8 @@ int main(int argc, char **argv)
     if (mode == "load")
         return Load(argc > 2 ? QByteArray(argv[2]).toLongLong() : 0);
     std::fprintf(stderr,
-                 "usage: bench_live flood|terminal|cutecom|normal|poller|startup|soak [SECONDS]"
+                 "usage: bench_live flood|flood-history|terminal|cutecom|normal|poller|startup|"
+                 "soak|monitor [SECONDS] | history-memory"
                  " | load BYTES\n");
     return 2;
 }

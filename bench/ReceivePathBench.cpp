@@ -4,6 +4,7 @@
 // The window is never shown, so painting is left out; what is measured is the work the
 // program does per reply on top of painting.
 #include "BenchHome.h"
+#include "core/LevelRecorder.h"
 #include "link/FieldSplitter.h"
 #include "link/LineFramer.h"
 #include "link/ReplyDispatch.h"
@@ -144,6 +145,27 @@ void BM_FormPathStatus(benchmark::State &state)
 {
     FormPath(state, Status());
 }
+
+// What the level history adds to each handled status report: one report recorded into the
+// ring, at the normal spacing (a sample of its own) or at the flood's (thinned into the last).
+void BM_LevelHistoryRecord(benchmark::State &state)
+{
+    TLevelRecorder rec;
+    const int64_t step = state.range(0);
+    int64_t t = 0;
+    TLevelReport r;
+    r.detLevelA = 300;
+    r.detLevelB = 300;
+    for (auto _ : state) {
+        t += step;
+        r.levelA = int32_t(t & 1023);
+        r.rxA = (t & 4096) != 0;
+        rec.Record(t, t, r);
+        benchmark::DoNotOptimize(rec);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LevelHistoryRecord)->Arg(100)->Arg(2);
 
 BENCHMARK(BM_PurePathMixed);
 BENCHMARK(BM_PurePathStatus);

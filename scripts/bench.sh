@@ -5,8 +5,8 @@
 #   scripts/bench.sh [builddir]
 # Environment: RUNS (runs per figure, default 5), FLOOD_SECONDS (length of one flood run,
 # default 10), NORMAL_SECONDS (length of one run at the normal report rate, default 60),
-# SOAK_SECONDS (length of the soak, default 600; three soaks run side by side,
-# SOAK_SECONDS=0 leaves the soak out). RAW=1 also prints every run's figures.
+# SOAK_SECONDS (length of the soak, default 600; three soaks of the window and one of
+# tandor-cli monitor run side by side, SOAK_SECONDS=0 leaves the soak out). RAW=1 also prints every run's figures.
 # With cutecom, xdotool and xvfb-run installed, the flood also runs side by side under an X
 # server: the program, CuteCom and the read-only reader in turns, RUNS rounds.
 set -euo pipefail
@@ -71,6 +71,11 @@ row "receive path, core (framing, fields, dispatch)" "lines/s" ">= 1000000" \
     $(csv_column "$work/receive.csv" BM_PurePathMixed items_per_second)
 row "receive path with the window's handlers" "lines/s" "-" \
     $(csv_column "$work/receive.csv" BM_FormPathMixed items_per_second)
+gbench bench_receive 'BM_LevelHistoryRecord/' >"$work/history.csv"
+row "level history: one status report recorded, normal spacing" "ns" "-" \
+    $(csv_column "$work/history.csv" BM_LevelHistoryRecord/100 cpu_time)
+row "  thinned at the flood's spacing" "ns" "-" \
+    $(csv_column "$work/history.csv" BM_LevelHistoryRecord/2 cpu_time)
 
 gbench bench_paint 'BM_(PaintDiagram|StatusReportRepaint|StatusReportCold)' >"$work/paint.csv"
 row "paint one frame, s = 1.0" "ms" "<= 1" \
@@ -94,6 +99,28 @@ row "parameter poll pace during the flood (1 = on time)" "-" ">= 0.9" \
     $(printf '%s\n' "${flood_lines[@]}" | tr ' ' '\n' | sed -n 's/^flood_poll_pace=//p')
 row "  reference: plain serial terminal, same flood" "s" "-" \
     $(live_runs terminal terminal_cpu_per_s "$flood_seconds")
+
+# The flood with the level history window open, in turns with the flood without it, so that
+# each round's ratio compares the two under the same load of the machine.
+mapfile -t history_lines < <(for _ in $(seq "$runs"); do
+    c=$("$live" flood "$flood_seconds" 2>/dev/null | tr ' ' '\n' | sed -n 's/^flood_cpu_per_s=//p')
+    o=$("$live" flood-history "$flood_seconds" 2>/dev/null | tr ' ' '\n' |
+        sed -n 's/^flood_history_cpu_per_s=//p')
+    echo "${c:-x} ${o:-x}"
+done)
+[ "${RAW:-0}" = 1 ] && printf '  round (closed open): %s\n' "${history_lines[@]}" >&2
+row "CPU per second of the flood, level history window open" "s" "-" \
+    $(printf '%s\n' "${history_lines[@]}" | awk '$2 != "x" { print $2 }')
+row "  ratio history open / closed, same round" "-" "<= 1.5" \
+    $(printf '%s\n' "${history_lines[@]}" | awk '$1 != "x" && $2 != "x" && $1 > 0 { print $2 / $1 }')
+
+# Half an hour of reports at the normal rate fed through the hidden window's receive path.
+mapfile -t memory_lines < <(for _ in $(seq "$runs"); do "$live" history-memory 2>/dev/null; done)
+history_values() { printf '%s\n' "${memory_lines[@]}" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+row "level history: resident memory for 30 minutes of reports at 10/s" "MB" "< 4" \
+    $(history_values history_rss_growth_kb | awk '{ print $1 / 1024 }')
+row "  paint of its 30-minute span" "ms" "-" $(history_values history_paint_30min_ms)
+row "  paint of its 10-second span" "ms" "-" $(history_values history_paint_10s_ms)
 
 # The flood side by side under an X server, the three programs in turns within each round,
 # so that the load of the machine weighs on all three alike; the ratios are taken per round.
@@ -161,16 +188,22 @@ for load_case in "50 MB:50000000" "1 MiB (the bound):1048576"; do
 done
 
 if [ "$soak_seconds" != 0 ]; then
-    echo "soaking for ${soak_seconds} s (three runs side by side) ..." >&2
+    echo "soaking for ${soak_seconds} s (three runs and a monitor side by side) ..." >&2
     for n in 1 2 3; do
         "$live" soak "$soak_seconds" >"$work/soak$n" 2>/dev/null &
     done
+    "$live" monitor "$soak_seconds" >"$work/monitor" 2>/dev/null &
     wait
     soak=$(cat "$work"/soak? | tr ' ' '\n')
     row "resident memory after the soak (20 reports/s)" "MB" "< 60" \
         $(sed -n 's/^soak_rss_end_kb=//p' <<<"$soak" | awk '{ print $1 / 1024 }')
     row "growth over a ${soak_seconds} s soak" "MB" "< 1" \
         $(sed -n 's/^soak_growth_kb=//p' <<<"$soak" | awk '{ print $1 / 1024 }')
+    monitor=$(tr ' ' '\n' <"$work/monitor")
+    row "tandor-cli monitor at 100 reports/s: resident memory at the end" "MB" "< 30" \
+        $(sed -n 's/^monitor_rss_end_kb=//p' <<<"$monitor" | awk '{ print $1 / 1024 }')
+    row "  growth over the ${soak_seconds} s soak" "MB" "< 0.1" \
+        $(sed -n 's/^monitor_growth_kb=//p' <<<"$monitor" | awk '{ print $1 / 1024 }')
 fi
 
 {

@@ -48,6 +48,20 @@ const TCommandDef kCommands[] = {
      "tandor-cli revert --port NAME [--timeout SECONDS]",
      "Makes the unit go back to the values it keeps, dropping every change since the last\n"
      "store.\n"},
+    {TCliCommand::Monitor, "monitor", true, false, true, false,
+     "tandor-cli monitor --port NAME [-o FILE] [--duration TIME] [--exit-on-silence]\n"
+     "                   [--timeout SECONDS]",
+     "Connects to the unit as the window does, reads the detection thresholds, switches the\n"
+     "status reports on and writes one CSV line per report: the time, both audio levels as the\n"
+     "unit reports them, receive detection and PTT of both radios (0 or 1) and the two\n"
+     "thresholds. The first line names the columns. Runs until TIME has passed or Ctrl+C or\n"
+     "SIGTERM ends it; then it switches the reports off and exits 0 with the file complete.\n"
+     "A unit that sends no report for 1.2 s is noted by a line with the event 'silent' (and\n"
+     "'connected' when its reports come back); the monitor keeps waiting.\n"
+     "\n"
+     "  -o, --output FILE   write the lines to FILE instead of standard output\n"
+     "  --duration TIME     stop after TIME: seconds, or a number with s, m or h (30m, 8h)\n"
+     "  --exit-on-silence   end with exit 3 when the unit falls silent\n"},
 };
 
 const TCommandDef *FindCommand(const QString &name)
@@ -86,6 +100,25 @@ void SplitInline(const QString &arg, QString &name, QString &value, bool &hasVal
 }
 
 } // namespace
+
+std::optional<double> ParseDurationSeconds(const QString &text)
+{
+    QString number = text.trimmed();
+    double unit = 1;
+    if (number.endsWith(QLatin1Char('h')))
+        unit = 3600;
+    else if (number.endsWith(QLatin1Char('m')))
+        unit = 60;
+    if (unit != 1 || number.endsWith(QLatin1Char('s')))
+        number.chop(1);
+    bool ok = false;
+    // Locale-free: the C locale's number, as every option of the program reads numbers.
+    const double value = number.toDouble(&ok);
+    // A year is far beyond any watch and keeps the timers in range.
+    if (!ok || !std::isfinite(value) || value <= 0 || value * unit > 366.0 * 86400)
+        return std::nullopt;
+    return value * unit;
+}
 
 QString CliCommandName(TCliCommand command)
 {
@@ -213,6 +246,21 @@ TCliParse ParseCliArgs(const QStringList &arguments)
             if (!takeValue(args.file) || args.file.isEmpty())
                 return fail(QStringLiteral("option -o wants a file name"));
             outputSeen = true;
+        } else if (name == QLatin1String("--duration") && def->command == TCliCommand::Monitor) {
+            QString text;
+            if (!takeValue(text))
+                return fail(QStringLiteral("option --duration wants a time"));
+            const std::optional<double> seconds = ParseDurationSeconds(text);
+            if (!seconds || args.durationSeconds != 0)
+                return fail(QStringLiteral("option --duration wants one time above 0 such as "
+                                           "90, 30m or 8h, not '%1'")
+                                .arg(text));
+            args.durationSeconds = *seconds;
+        } else if (name == QLatin1String("--exit-on-silence") &&
+                   def->command == TCliCommand::Monitor) {
+            if (hasValue)
+                return fail(QStringLiteral("option --exit-on-silence takes no value"));
+            args.exitOnSilence = true;
         } else if (name == QLatin1String("--store")) {
             if (!def->takesStore)
                 return fail(QStringLiteral("option --store does not go with this command"));

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 enum class TCliCommand
 {
     None, // no command given: only the program's --help makes sense then
@@ -15,6 +17,7 @@ enum class TCliCommand
     Verify,
     Store,
     Revert,
+    Monitor,
 };
 
 // How the program ends; scripts rely on these numbers.
@@ -23,7 +26,8 @@ enum TCliExit : int
     kExitOk = 0,
     kExitDifferences = 1, // verify found a difference, or the unit did not take a written value
     kExitUsage = 2,       // the command line, a file or the port is wrong
-    kExitNoAnswer = 3,    // the unit did not answer within the timeout
+    kExitNoAnswer = 3,    // the unit did not answer within the timeout (or, for monitor with
+                          // --exit-on-silence, fell silent)
 };
 
 struct TCliArgs
@@ -34,6 +38,9 @@ struct TCliArgs
     bool store = false; // write --store
     double timeoutSeconds = 3; // --timeout: the wait for each answer
     bool help = false;         // --help: print the help of the command (or the program)
+
+    double durationSeconds = 0; // monitor --duration: how long to watch; 0 until ended
+    bool exitOnSilence = false; // monitor --exit-on-silence
 };
 
 struct TCliParse
@@ -44,6 +51,10 @@ struct TCliParse
 
 // The longest --timeout taken: an hour is far beyond any answer and keeps the wait in range.
 inline constexpr double kMaxTimeoutSeconds = 3600;
+
+// A length of time for --duration: seconds, or a number followed by s, m or h ("90", "30m",
+// "1.5h"); empty when the text is none or not above 0.
+std::optional<double> ParseDurationSeconds(const QString &text);
 
 // Parses the arguments after the program name.
 TCliParse ParseCliArgs(const QStringList &arguments);

@@ -54,6 +54,9 @@ void TUnitSession::HandleLine(const QByteArray &line)
         break;
     }
     case TReplyKind::Status:
+        if (OnStatus)
+            OnStatus(fFields);
+        break;
     case TReplyKind::PeiStatus:
     case TReplyKind::None:
         break;

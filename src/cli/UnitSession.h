@@ -5,8 +5,8 @@
 // unit answers, the serial-number request, then the sixteen parameter requests in table order.
 // The window paces them by its 150 ms tick and never waits; a command-line run has a result
 // to deliver, so each parameter request waits for its answer, and the tick only paces the
-// repeated version request. Status reports are never switched on: the program reads the set,
-// it does not watch the radios.
+// repeated version request. The session itself never switches the status reports on; only
+// the monitor command does, and it takes them through OnStatus.
 //
 // Replies go through the window's framing, field splitting and reply classification. Every
 // wait is bounded by the timeout for one answer; a unit that does not answer in time ends the
@@ -56,6 +56,14 @@ public:
     // Waits until everything sent has left the output queue, so that closing the port drops
     // nothing. Throws TCliFailure.
     void Drain();
+    // Runs the message loop until done() or the deadline; false at the deadline. Throws
+    // TCliFailure when a signal asks the program to end or the port goes away.
+    bool Wait(const std::function<bool()> &done, QDeadlineTimer deadline)
+    {
+        return WaitUntil(done, deadline);
+    }
+    // Called with the fields of every status report that arrives (tandor-cli monitor).
+    std::function<void(const TWireFields &fields)> OnStatus;
 
     int32_t Major() const { return fMajor; }
     int32_t Minor() const { return fMinor; }

@@ -5,9 +5,11 @@
 // and port names, and reads and writes the window's settings files.
 //
 // Data (a settings file, the port list, the differences) goes to standard output, messages to
-// standard error. Exit codes: see TCliExit.
+// standard error. Exit codes: see TCliExit. The monitor command watches the status reports
+// and writes them as CSV lines (Monitor.h).
 #include "cli/CliArgs.h"
 #include "cli/CliFailure.h"
+#include "cli/Monitor.h"
 #include "cli/PortAccess.h"
 #include "cli/UnitSession.h"
 #include "core/Errors.h"
@@ -27,6 +29,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -129,6 +132,13 @@ int RunWithUnit(const TCliArgs &args)
     if (args.command == TCliCommand::Write || args.command == TCliCommand::Verify)
         file = LoadSettings(args.file);
     const TParamValues &fileValues = file.values;
+    std::optional<TMonitorOutput> monitorOut;
+    if (args.command == TCliCommand::Monitor) {
+        monitorOut.emplace(args.file);
+        // A reader that goes away (monitor | head) is a write error, not the end by SIGPIPE:
+        // the reports are still switched off.
+        ::signal(SIGPIPE, SIG_IGN);
+    }
 
     const TPortTarget target = ResolvePortArgument(args.port);
     TComPort port;
@@ -226,6 +236,12 @@ int RunWithUnit(const TCliArgs &args)
         PrintError(
             QStringLiteral("the unit on %1 went back to its stored values").arg(target.label));
         return kExitOk;
+    case TCliCommand::Monitor: {
+        const int result = RunMonitor(session, args, target.label, monitorOut->File());
+        port.Close();
+        monitorOut->Close();
+        return result;
+    }
     case TCliCommand::None:
     case TCliCommand::Ports:
         break;

@@ -55,6 +55,7 @@ void TMerrowMainForm::tmComStateTimer()
         break;
     }
     ShowLoadingBar(step.loadingBar);
+    RecordConnection();
 }
 
 void TMerrowMainForm::ShowLoadingBar(const TLoadingBarView &view)

@@ -247,6 +247,7 @@ void TMerrowMainForm::StatusReceived(const QString &f1, const QString &f2, const
     fRXdetectedB = on(f4);
     fPTTActiveA = on(f5);
     fPTTActiveB = on(f6);
+    RecordLevels(); // the level history takes what the diagram shows
     RepaintAfterReply();
 }
 

@@ -137,6 +137,7 @@ TMerrowMainForm::TMerrowMainForm(TUserSeam *seam, QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     CreateControls();
     CreateMenu();
+    CreateViewMenu();
     CreateComponents();
     BindEvents();
     // The timers are counting already; their ticks are handled only once the message loop

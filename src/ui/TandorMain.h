@@ -15,11 +15,13 @@
 //   FormControls.cpp        parameter handlers and setters
 //   FormFirmware.cpp        firmware-dependent choices
 //   diagram/FormDiagram.cpp the painted block diagram
+//   history/FormHistory.cpp the level history: its recording and its window
 #pragma once
 
 #include "core/ComStates.h"
 #include "core/FrameThrottle.h"
 #include "core/KnownParams.h"
+#include "core/LevelRecorder.h"
 #include "core/SettingsTable.h"
 #include "core/TickGrid.h"
 #include "link/FieldSplitter.h"
@@ -46,6 +48,7 @@ class TClientArea;
 class TComboBox;
 class TComPort;
 class TDeviceNotifier;
+class THistoryWindow;
 class TKVTRegistryStore;
 struct TLoadingBarView;
 class TSettingsFileMngr;
@@ -118,6 +121,8 @@ public:
     QAction *mnExit = nullptr;
     QMenu *mnHelp = nullptr;
     QAction *mnAbout = nullptr;
+    QMenu *mnView = nullptr;
+    QAction *mnLevelHistory = nullptr;
 
     // ---- non-visual components --------------------------------------------------------
     TKVTRegistryStore *KVTRegistryStore = nullptr;
@@ -307,6 +312,14 @@ public:
     // on any screen); 0 follows the screen again. Repaints.
     void SetScreenScale(double s);
 
+    // ---- level history (history/FormHistory.cpp) ------------------------------------
+    // Shows the level history window (made at the first call), not modal.
+    void mnLevelHistoryClick();
+    // What every handled status report and connection change is recorded into.
+    TLevelRecorder &LevelHistory() { return *fLevelHistory; }
+    // The level history window once it was opened, else null.
+    THistoryWindow *HistoryWindow() const { return fHistoryWindow; }
+
     // ---- window (TandorMain.cpp) ---------------------------------------------------
     void mnAboutClick();
     // The time the receive path's paint throttle reads: a steady clock, or one a test drives.
@@ -366,4 +379,13 @@ private:
     int fLoadingParam = -1;
     void ShowLoadingBar(const TLoadingBarView &view);
     void UpdateLoadingBar();
+
+    // The level history (history/FormHistory.cpp): the ring every handled status report is
+    // recorded into, the connection state it last recorded, and the window that shows it.
+    void CreateViewMenu();
+    void RecordLevels();
+    void RecordConnection();
+    std::unique_ptr<TLevelRecorder> fLevelHistory = std::make_unique<TLevelRecorder>();
+    int fRecordedConnection = -1;
+    THistoryWindow *fHistoryWindow = nullptr;
 };

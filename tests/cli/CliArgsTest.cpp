@@ -109,12 +109,60 @@ TEST(CliArgs, RefusedCommandLinesSayWhy)
     }
 }
 
+TEST(CliArgs, MonitorTakesAnOutputADurationAndTheSilenceOption)
+{
+    const struct
+    {
+        const char *line;
+        const char *file;
+        double duration;
+        bool exitOnSilence;
+    } accepted[] = {
+        {"monitor --port sim0", "", 0, false},
+        {"monitor --port sim0 -o trace.csv --duration 90", "trace.csv", 90, false},
+        {"monitor --port sim0 --duration=30m --exit-on-silence", "", 1800, true},
+        {"monitor --exit-on-silence --port sim0 --duration 1.5h", "", 5400, true},
+        {"monitor --port sim0 --duration 2.5s", "", 2.5, false},
+    };
+    for (const auto &c : accepted) {
+        SCOPED_TRACE(c.line);
+        const TCliParse parsed = ParseCliArgs(Split(c.line));
+        ASSERT_EQ(parsed.error.toStdString(), "");
+        EXPECT_EQ(parsed.args.command, TCliCommand::Monitor);
+        EXPECT_EQ(parsed.args.file, QString::fromUtf8(c.file));
+        EXPECT_DOUBLE_EQ(parsed.args.durationSeconds, c.duration);
+        EXPECT_EQ(parsed.args.exitOnSilence, c.exitOnSilence);
+    }
+    const struct
+    {
+        const char *line;
+        const char *reason;
+    } refused[] = {
+        {"monitor", "monitor wants --port"},
+        {"monitor --port sim0 --duration", "--duration wants a time"},
+        {"monitor --port sim0 --duration 0", "above 0"},
+        {"monitor --port sim0 --duration -3", "'-3'"},
+        {"monitor --port sim0 --duration 5d", "'5d'"},
+        {"monitor --port sim0 --duration 1e9", "'1e9'"},
+        {"monitor --port sim0 --duration 5 --duration 6", "one time"},
+        {"monitor --port sim0 --exit-on-silence=yes", "--exit-on-silence takes no value"},
+        {"read --port sim0 --duration 5", "unknown option '--duration'"},
+        {"verify --port sim0 a.tconf --exit-on-silence", "unknown option '--exit-on-silence'"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.line);
+        const TCliParse parsed = ParseCliArgs(Split(c.line));
+        EXPECT_TRUE(parsed.error.contains(QString::fromUtf8(c.reason)))
+            << parsed.error.toStdString();
+    }
+}
+
 TEST(CliArgs, EveryCommandHasItsOwnHelpAndTheProgramsListsThemAll)
 {
     const QString program = CliHelpText(TCliCommand::None);
     for (const TCliCommand command :
          {TCliCommand::Ports, TCliCommand::Read, TCliCommand::Write, TCliCommand::Verify,
-          TCliCommand::Store, TCliCommand::Revert}) {
+          TCliCommand::Store, TCliCommand::Revert, TCliCommand::Monitor}) {
         const QString name = CliCommandName(command);
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(program.contains(QStringLiteral("tandor-cli ") + name));

@@ -450,13 +450,16 @@ TEST_F(MainWindow, TabKeyVisitsTheControlsInDesignedOrder)
     EXPECT_EQ(visited, order);
 }
 
-TEST_F(MainWindow, MenuHasFileAndHelpWithTheirItems)
+TEST_F(MainWindow, MenuHasFileViewAndHelpWithTheirItems)
 {
     TMerrowMainForm &f = *form;
     const QList<QAction *> top = f.menuBar()->actions();
-    ASSERT_EQ(top.size(), 2);
+    ASSERT_EQ(top.size(), 3);
     EXPECT_EQ(top[0], f.mnFile->menuAction());
-    EXPECT_EQ(top[1], f.mnHelp->menuAction());
+    EXPECT_EQ(top[1], f.mnView->menuAction());
+    EXPECT_EQ(top[2], f.mnHelp->menuAction());
+    EXPECT_EQ(f.mnView->actions(), QList<QAction *>{f.mnLevelHistory});
+    EXPECT_EQ(f.mnLevelHistory->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
     EXPECT_EQ(f.mnFile->title(), QStringLiteral("File"));
     EXPECT_EQ(f.mnHelp->title(), QStringLiteral("Help"));
     EXPECT_EQ(f.mnFile->objectName(), QStringLiteral("mnFile"));

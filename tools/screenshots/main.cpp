@@ -18,6 +18,7 @@
 #include "ui/TandorAboutForm.h"
 #include "ui/TandorMain.h"
 #include "ui/TrackBar.h"
+#include "ui/history/HistoryWindow.h"
 
 #include <QApplication>
 #include <QDir>
@@ -295,6 +296,23 @@ int TakePictures(const QString &folder, const QString &simPath, const QString &h
             ok = WaitFor([&] { return aboutBox->isVisible(); }, 3000, "the about box") &&
                  Save(aboutBox, folder, "about-box.png");
             aboutBox->hide();
+        }
+
+        // The level history of both radios sensing the audio level, over its shortest span
+        // once that is full of reports.
+        if (ok) {
+            PickType(form, form.cmb_RaAtype, 0);
+            PickType(form, form.cmb_RaBtype, 0);
+            form.mnLevelHistoryClick();
+            THistoryWindow *history = form.HistoryWindow();
+            const TLevelRecorder &rec = form.LevelHistory();
+            const int64_t from = rec.Empty() ? 0 : rec.Newest().monoMs;
+            ok = history &&
+                 WaitFor([&] { return !rec.Empty() && rec.Newest().monoMs - from >= 10500; }, 20000,
+                         "ten seconds of status reports") &&
+                 Save(history, folder, "level-history.png");
+            if (history)
+                history->hide();
         }
 
         if (!ok || seam->messages > 0)
