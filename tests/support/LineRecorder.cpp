@@ -29,7 +29,9 @@ std::atomic<bool> gActive{false};
 dev_t gDevice = 0;
 std::mutex gMutex;
 std::vector<std::string> gEvents;
-std::string gLogPath; // preloaded: where the record goes
+// Preloaded: where the record goes. Plain storage, set before any constructor of this file's
+// objects could run.
+char gLogPath[4096] = {};
 
 bool Watched(int fd)
 {
@@ -42,9 +44,9 @@ bool Watched(int fd)
 void Record(std::string event)
 {
     const int savedErrno = errno;
-    if (!gLogPath.empty()) {
+    if (gLogPath[0] != '\0') {
         event += '\n';
-        const long log = ::syscall(SYS_openat, AT_FDCWD, gLogPath.c_str(),
+        const long log = ::syscall(SYS_openat, AT_FDCWD, gLogPath,
                                    O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (log >= 0) {
             ::syscall(SYS_write, int(log), event.data(), event.size());
@@ -78,9 +80,9 @@ __attribute__((constructor)) void StartFromEnvironment()
     const char *device = std::getenv("TANDOR_LINE_DEVICE");
     const char *log = std::getenv("TANDOR_LINE_LOG");
     struct stat st;
-    if (!device || !log || ::stat(device, &st) != 0)
+    if (!device || !log || std::strlen(log) >= sizeof gLogPath || ::stat(device, &st) != 0)
         return;
-    gLogPath = log;
+    std::strcpy(gLogPath, log);
     gDevice = st.st_rdev;
     gActive = true;
 }
