@@ -174,12 +174,21 @@ QString TComPort::CheckDevice(const QString &name)
 #if defined(Q_OS_WIN)
     return given;
 #else
-    // Refused a moment ago for a holder that was seen: refused again without a look, which
-    // keeps the connection timer's retries as cheap as its ticks without a port.
-    if (fHeld && fHeldPath == given && !fHeldUntil.hasExpired())
-        throw TError(
-            kErrorClass,
-            QStringLiteral("Could not open %1: the port is in use by another program").arg(name));
+    // Two programs on one line read each other's replies. A port the port list would call
+    // held (another program has the device open, or the live owner of a lock file has) is
+    // refused here as well, whether or not that program took exclusive access.
+    const QString inUse =
+        QStringLiteral("Could not open %1: the port is in use by another program").arg(name);
+    if (fHeldPath != given) {
+        fHeldPath = given;
+        fHeld = false;
+        fLookedUntil = QDeadlineTimer(0);
+    }
+    // The holder found at the last look still has it: refused without another look, and
+    // without anything else (nothing is opened), so that retrying a held port costs no more
+    // than a tick without a port.
+    if (fHeld && StillHolds(TPortHolder{fHolderPid, fHolderFd}, given))
+        throw TError(kErrorClass, inUse);
     // QSerialPort's lock file is named after the path it opens. Opening the device a link
     // points to gives the link and the device itself one lock, so two programs never share
     // the line whichever name each of them used.
@@ -189,18 +198,21 @@ QString TComPort::CheckDevice(const QString &name)
     // Decided from the device node alone, before anything opens it.
     if (!IsSerialDeviceNode(device))
         throw TError(kErrorClass, QStringLiteral("Could not open %1: not a serial port").arg(name));
-    // Two programs on one line read each other's replies. A port the port list would call
-    // held (another program has the device open, or the live owner of a lock file has) is
-    // refused here as well, whether or not that program took exclusive access.
-    if (fHeldPath != given || fHeldUntil.hasExpired()) {
-        fHeld = PortHeld(given);
-        fHeldPath = given;
-        fHeldUntil = QDeadlineTimer(kHeldCheckMs);
+    if (!fLookedUntil.hasExpired()) {
+        // Looked less than a second ago. Its holder has let go since: refused until the next
+        // look, which may find another. Nobody was found: the open decides (EBUSY, EACCES).
+        if (fHeld)
+            throw TError(kErrorClass, inUse);
+        return device;
     }
-    if (fHeld)
-        throw TError(
-            kErrorClass,
-            QStringLiteral("Could not open %1: the port is in use by another program").arg(name));
+    const std::optional<TPortHolder> holder = FindPortHolder(given);
+    fLookedUntil = QDeadlineTimer(kHeldCheckMs);
+    fHeld = holder.has_value();
+    if (holder) {
+        fHolderPid = holder->pid;
+        fHolderFd = holder->fd;
+        throw TError(kErrorClass, inUse);
+    }
     return device;
 #endif
 }

@@ -69,7 +69,8 @@ public:
     // How many received bytes may wait unread before the oldest are dropped (and reported as
     // a receive-queue overflow, ceRxOver).
     static constexpr qsizetype kMaxPendingInput = 1024 * 1024;
-    // How long the answer of a look for other holders is kept while the port cannot be had.
+    // How long a look through every process's descriptors stands while the port cannot be
+    // had.
     static constexpr int kHeldCheckMs = 1000;
 
     explicit TComPort(QObject *parent = nullptr);
@@ -100,10 +101,11 @@ public:
     // /dev/console would take over a terminal. A port another program holds (PortHeld) is
     // refused. Both are decided for the device itself, whatever name or path led to it.
     //
-    // Whether another program holds the device takes a look at every process's descriptors.
-    // While the port cannot be had that answer is kept for kHeldCheckMs, so that the
-    // connection timer's retries every 150 ms cost a look at most once a second. Close()
-    // forgets it, and so does a successful open.
+    // Whether another program holds the device takes a look through every process's
+    // descriptors. While the port cannot be had, the connection timer's retries every 150 ms
+    // make that look at most once every kHeldCheckMs: in between, a retry looks only at the
+    // one descriptor (or lock file) of the holder found, and when nobody was found, lets the
+    // open decide. Close() forgets all of it, and so does a successful open.
     void Open();
     // Closes an open port and raises OnClose before returning; does nothing when closed.
     // Unread received bytes are dropped with the device. When anything was written since the
@@ -183,11 +185,14 @@ private:
     // Whether anything was written since the port opened: only then does closing drain.
     bool fWritten = false;
 
-    // The last look for other holders of the device given as fHeldPath, and until when it
-    // stands.
+    // While the port given as fHeldPath cannot be had: who held it at the last look through
+    // every process's descriptors (fHolderPid, fHolderFd; a lock file when fHolderFd is -1),
+    // and until when that look stands.
     QString fHeldPath;
     bool fHeld = false;
-    QDeadlineTimer fHeldUntil;
+    qint64 fHolderPid = 0;
+    int fHolderFd = -1;
+    QDeadlineTimer fLookedUntil;
 
     TCounterSource fCounterSource;
     bool fCountersValid = false;

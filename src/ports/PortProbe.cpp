@@ -19,6 +19,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -113,6 +114,16 @@ std::vector<bool> ProbePorts(const QStringList &devicePaths)
 bool PortHeld(const QString &)
 {
     // The open itself is exclusive there.
+    return false;
+}
+
+std::optional<TPortHolder> FindPortHolder(const QString &)
+{
+    return std::nullopt;
+}
+
+bool StillHolds(const TPortHolder &, const QString &)
+{
     return false;
 }
 
@@ -212,9 +223,9 @@ bool AllDigits(const char *text)
 
 // The devices of `wanted` that some process has open. What a process cannot show us (another
 // user's, when we are not root) is not seen; TIOCEXCL and the lock files cover those holders.
-std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
+std::map<TDeviceKey, TPortHolder> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
 {
-    std::set<TDeviceKey> held;
+    std::map<TDeviceKey, TPortHolder> held;
     if (wanted.empty())
         return held;
     const int procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -240,9 +251,10 @@ std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
             ::close(fdDirFd);
             continue;
         }
-        const bool isSelf = std::strtol(process->d_name, nullptr, 10) == long(self);
-        std::set<TDeviceKey> slaves; // wanted devices this process has open
-        std::set<long> masters;      // pseudo-terminal indices whose master it holds
+        const long pid = std::strtol(process->d_name, nullptr, 10);
+        const bool isSelf = pid == long(self);
+        std::map<TDeviceKey, int> slaves; // wanted devices this process has open, and by which fd
+        std::set<long> masters;           // pseudo-terminal indices whose master it holds
         while (const dirent *fd = ::readdir(fds)) {
             if (!AllDigits(fd->d_name))
                 continue;
@@ -256,13 +268,13 @@ std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
             }
             const TDeviceKey key = KeyOf(st);
             if (wanted.count(key))
-                slaves.insert(key);
+                slaves.emplace(key, int(std::strtol(fd->d_name, nullptr, 10)));
         }
         ::closedir(fds);
-        for (const TDeviceKey &key : slaves) {
+        for (const auto &[key, fd] : slaves) {
             if (IsPtySlave(key.second) && masters.count(PtyIndex(key.second)))
                 continue; // the far end of its own line
-            held.insert(key);
+            held.emplace(key, TPortHolder{qint64(pid), fd});
         }
     }
     ::closedir(proc);
@@ -391,7 +403,7 @@ TDeviceKey KeyOf(const struct stat &st)
     return {dev_t(0), st.st_rdev};
 }
 
-std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &)
+std::map<TDeviceKey, TPortHolder> DevicesHeldOpen(const std::set<TDeviceKey> &)
 {
     return {};
 }
@@ -453,10 +465,20 @@ bool HeldByLockFile(const QString &devicePath)
 
 namespace {
 
+// A lock file of the path given or of the device it leads to holds the port.
+bool HeldByLockFiles(const QString &path)
+{
+    if (HeldByLockFile(path))
+        return true;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return !target.isEmpty() && target != path && HeldByLockFile(target);
+}
+
 struct TCandidate
 {
     bool present = false; // a terminal device (links followed)
     bool held = false;    // by another process's descriptor or a live lock file owner
+    TPortHolder holder;   // who, when held
     struct stat st;
 };
 
@@ -472,14 +494,15 @@ std::vector<TCandidate> LookAtPorts(const QStringList &devicePaths)
         if (c.present)
             wanted.insert(KeyOf(c.st));
     }
-    const std::set<TDeviceKey> held = DevicesHeldOpen(wanted);
+    const std::map<TDeviceKey, TPortHolder> held = DevicesHeldOpen(wanted);
     for (qsizetype i = 0; i < devicePaths.size(); ++i) {
         TCandidate &c = candidates[size_t(i)];
-        const QString &path = devicePaths[i];
-        c.held = (c.present && held.count(KeyOf(c.st))) || HeldByLockFile(path);
-        if (!c.held) {
-            const QString target = QFileInfo(path).canonicalFilePath();
-            c.held = !target.isEmpty() && target != path && HeldByLockFile(target);
+        const auto found = c.present ? held.find(KeyOf(c.st)) : held.end();
+        if (found != held.end()) {
+            c.held = true;
+            c.holder = found->second;
+        } else {
+            c.held = HeldByLockFiles(devicePaths[i]);
         }
     }
     return candidates;
@@ -501,7 +524,32 @@ std::vector<bool> ProbePorts(const QStringList &devicePaths)
 
 bool PortHeld(const QString &devicePath)
 {
-    return LookAtPorts({devicePath}).at(0).held;
+    return FindPortHolder(devicePath).has_value();
+}
+
+std::optional<TPortHolder> FindPortHolder(const QString &devicePath)
+{
+    const TCandidate c = LookAtPorts({devicePath}).at(0);
+    if (!c.held)
+        return std::nullopt;
+    return c.holder;
+}
+
+bool StillHolds(const TPortHolder &holder, const QString &devicePath)
+{
+    if (holder.fd < 0)
+        return HeldByLockFiles(devicePath);
+#if defined(Q_OS_LINUX)
+    struct stat device;
+    struct stat held;
+    char fdPath[64];
+    std::snprintf(fdPath, sizeof fdPath, "/proc/%lld/fd/%d", static_cast<long long>(holder.pid),
+                  holder.fd);
+    return ::stat(QFile::encodeName(devicePath).constData(), &device) == 0 &&
+           ::stat(fdPath, &held) == 0 && S_ISCHR(held.st_mode) && KeyOf(held) == KeyOf(device);
+#else
+    return false;
+#endif
 }
 
 bool IsSerialDeviceNode(const QString &path)

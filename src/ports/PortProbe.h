@@ -30,6 +30,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 // For each device path, whether the port is present, usable and free. Held processes are
@@ -41,6 +42,23 @@ std::vector<bool> ProbePorts(const QStringList &devicePaths);
 // a live process owns the lock file of the path or of the device a link leads to. The port is
 // then not listed, and the serial port refuses to open it.
 bool PortHeld(const QString &devicePath);
+
+// Who was found holding a port: a descriptor of another process (or of this one), or a lock
+// file.
+struct TPortHolder
+{
+    qint64 pid = 0; // the process with the device open
+    int fd = -1;    // its descriptor of the device; -1 when a lock file holds the port
+};
+
+// The holder of the port as PortHeld decides it, or none. Looks through every process's
+// descriptors.
+std::optional<TPortHolder> FindPortHolder(const QString &devicePath);
+
+// Whether a holder found before still holds the port: a look at that one descriptor, or at
+// the lock files again. Nothing else is looked through, so a second holder that came
+// meanwhile is not seen.
+bool StillHolds(const TPortHolder &holder, const QString &devicePath);
 
 // Whether the path (links followed) is a terminal device node that may be a serial line:
 // never /dev/tty, /dev/console, /dev/ptmx or a virtual console, nor any device of another

@@ -149,8 +149,9 @@ TEST(SerialLockFile, HoldsThePortOnlyForAnOwnerThatHasOrIsAboutToOpenIt)
             const QString lock = locks.Lock(path, pid, c.ageSeconds, c.uid);
             ASSERT_FALSE(lock.isEmpty());
             EXPECT_EQ(HeldByLockFile(path), c.held) << qPrintable(path);
-            if (!holder)
+            if (!holder) {
                 EXPECT_EQ(Free(peer.LinkPath()), !c.held) << qPrintable(path);
+            }
             QFile::remove(lock);
         }
         holder.reset();
