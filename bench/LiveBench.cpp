@@ -18,6 +18,13 @@
 //   bench_live poller SECONDS  the same reports, and the parameter poll's requests every
 //                              150 ms, read by a plain program that throws every byte away
 //                              (the reference: the same wake-ups with nothing done in them).
+//   bench_live unreachable SECONDS  the window without a saved port, ticking unconnected
+//                              (the reference), then the window whose saved port is held by
+//                              another process (a pseudo-terminal that `sleep` has open), which
+//                              it tries again at every tick; prints both windows' CPU seconds
+//                              per second, how many times a second the held one looked
+//                              through every process's descriptors, and the CPU time of one
+//                              tick of each window (5000 ticks in a row).
 //   bench_live startup         starts a copy of this program that builds and shows the window
 //                              as the program's entry does; prints the time from process start
 //                              to the first painted frame, and the resident memory then.
@@ -42,6 +49,7 @@
 #include "app/ApplicationIdentity.h"
 #include "core/PortPaths.h"
 #include "link/ComPort.h"
+#include "ports/PortProbe.h"
 #include "support/PaintCounter.h"
 #include "support/RecordingSeam.h"
 #include "support/WindowTimers.h"
@@ -690,6 +698,90 @@ int Normal(double seconds)
     return 0;
 }
 
+// CPU seconds per second of the shown window over seconds, the connection timer running.
+double WindowCpu(TMerrowMainForm &form, double seconds)
+{
+    form.tmStartCheck->stop();
+    form.show();
+    RunLoopFor(0.5);
+    const double cpu0 = CpuSeconds();
+    const int64_t t0 = MonotonicNs();
+    RunLoopFor(seconds);
+    return (CpuSeconds() - cpu0) / (double(MonotonicNs() - t0) / 1e9);
+}
+
+// CPU microseconds of one connection tick, from many ticks in a row.
+double TickMicroseconds(TMerrowMainForm &form)
+{
+    constexpr int kTicks = 5000;
+    const double cpu0 = CpuSeconds();
+    for (int i = 0; i < kTicks; ++i)
+        form.tmComStateTimer();
+    return (CpuSeconds() - cpu0) / kTicks * 1e6;
+}
+
+int Unreachable(double seconds)
+{
+    double idleCpu = 0;
+    double idleTickUs = 0;
+    {
+        auto *seam = new TRecordingSeam;
+        TMerrowMainForm form(seam);
+        form.fComPort.clear();
+        idleCpu = WindowCpu(form, seconds);
+        idleTickUs = TickMicroseconds(form);
+    }
+
+    // A pseudo-terminal published as a virtual port, held by a `sleep` that has it open.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    char slave[128] = {};
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, slave, sizeof slave) != 0)
+        return Fail("no pseudo-terminal");
+    const auto closeMaster = qScopeGuard([master] { ::close(master); });
+    const QString port = QStringLiteral("benchH");
+    const QString link = VirtualPortsFolder() + QLatin1Char('/') + port;
+    QDir().mkpath(VirtualPortsFolder());
+    QFile::remove(link);
+    if (!QFile::link(QString::fromLocal8Bit(slave), link))
+        return Fail("cannot publish the port");
+    const auto unpublish = qScopeGuard([&link] { QFile::remove(link); });
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, slave, O_RDWR | O_NOCTTY, 0);
+    char sleepProgram[] = "/bin/sleep";
+    char anHour[] = "3600";
+    char *argv[] = {sleepProgram, anHour, nullptr};
+    pid_t holder = -1;
+    const int failed = posix_spawn(&holder, sleepProgram, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0)
+        return Fail("cannot start the holder");
+    const auto stopHolder = qScopeGuard([holder] {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    });
+    if (!WaitFor([&] { return PortHeld(link); }, 5000))
+        return Fail("the holder does not hold the port");
+
+    auto *seam = new TRecordingSeam;
+    TMerrowMainForm form(seam);
+    form.fComPort = port;
+    const quint64 scans0 = ProcScanCount();
+    const int64_t t0 = MonotonicNs();
+    const double heldCpu = WindowCpu(form, seconds);
+    const double scansPerSecond =
+        double(ProcScanCount() - scans0) / (double(MonotonicNs() - t0) / 1e9);
+    const double heldTickUs = TickMicroseconds(form);
+    if (form.ComPort1->Active())
+        return Fail("the held port was opened");
+    std::printf("unreachable_idle_cpu_per_s=%.5f unreachable_held_cpu_per_s=%.5f "
+                "unreachable_scans_per_s=%.2f unreachable_idle_tick_us=%.1f "
+                "unreachable_held_tick_us=%.1f\n",
+                idleCpu, heldCpu, scansPerSecond, idleTickUs, heldTickUs);
+    return 0;
+}
+
 int Soak(double seconds)
 {
     const QString port = QStringLiteral("benchS%1").arg(QCoreApplication::applicationPid());
@@ -867,11 +959,13 @@ int main(int argc, char **argv)
         return Normal(seconds);
     if (mode == "poller")
         return Poller(seconds);
+    if (mode == "unreachable")
+        return Unreachable(seconds);
     if (mode == "load")
         return Load(argc > 2 ? QByteArray(argv[2]).toLongLong() : 0);
     std::fprintf(stderr,
-                 "usage: bench_live flood|flood-history|terminal|cutecom|normal|poller|startup|"
-                 "soak|monitor [SECONDS] | history-memory"
+                 "usage: bench_live flood|flood-history|terminal|cutecom|normal|poller|unreachable|"
+                 "startup|soak|monitor [SECONDS] | history-memory"
                  " | load BYTES\n");
     return 2;
 }

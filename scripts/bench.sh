@@ -6,7 +6,9 @@
 # Environment: RUNS (runs per figure, default 5), FLOOD_SECONDS (length of one flood run,
 # default 10), NORMAL_SECONDS (length of one run at the normal report rate, default 60),
 # SOAK_SECONDS (length of the soak, default 600; three soaks of the window and one of
-# tandor-cli monitor run side by side, SOAK_SECONDS=0 leaves the soak out). RAW=1 also prints every run's figures.
+# tandor-cli monitor run side by side, SOAK_SECONDS=0 leaves the soak out), UNREACHABLE_SECONDS
+# (length of each half of a run with the saved port held, default 10). RAW=1 also prints every
+# run's figures.
 # With cutecom, xdotool and xvfb-run installed, the flood also runs side by side under an X
 # server: the program, CuteCom and the read-only reader in turns, RUNS rounds.
 set -euo pipefail
@@ -165,6 +167,25 @@ row "  reference: plain poller, same reports and requests" "s" "-" \
     $(printf '%s\n' "${normal_lines[@]}" | awk '$2 != "x" { print $2 }')
 row "  ratio program / poller" "-" "-" \
     $(printf '%s\n' "${normal_lines[@]}" | awk '$1 != "x" && $2 != "x" && $2 > 0 { print $1 / $2 }')
+
+# The saved port held by another program: the window tries it at every tick for as long as it
+# is open. Its cost against the same window ticking without a port, round by round.
+mapfile -t unreachable_lines < <(for _ in $(seq "$runs"); do
+    "$live" unreachable "${UNREACHABLE_SECONDS:-10}" 2>/dev/null; done)
+unreachable_values() { printf '%s\n' "${unreachable_lines[@]}" | tr ' ' '\n' | sed -n "s/^$1=//p"; }
+row "CPU while the saved port is held by another program" "s" "-" \
+    $(unreachable_values unreachable_held_cpu_per_s)
+row "  reference: the window ticking without a port" "s" "-" \
+    $(unreachable_values unreachable_idle_cpu_per_s)
+row "  ratio held / without a port" "-" "<= 1.2" \
+    $(printf '%s\n' "${unreachable_lines[@]}" | awk '{
+        for (i = 1; i <= NF; i++) { split($i, kv, "="); v[kv[1]] = kv[2] }
+        if (v["unreachable_idle_cpu_per_s"] > 0)
+            print v["unreachable_held_cpu_per_s"] / v["unreachable_idle_cpu_per_s"] }')
+row "  looks through every process's descriptors, held port" "1/s" "<= 1" \
+    $(unreachable_values unreachable_scans_per_s)
+row "  one tick trying the held port" "us" "-" $(unreachable_values unreachable_held_tick_us)
+row "  one tick without a port" "us" "-" $(unreachable_values unreachable_idle_tick_us)
 
 mapfile -t start_lines < <(for _ in $(seq "$runs"); do "$live" startup 2>/dev/null; done)
 row "start-up, process start to first painted frame" "ms" "< 300" \

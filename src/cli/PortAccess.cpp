@@ -11,9 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#if defined(Q_OS_UNIX)
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 TPortTarget ResolvePortArgument(const QString &argument)
 {
@@ -34,6 +36,8 @@ TPortProblem ClassifyPortProblem(const TPortFacts &facts)
 {
     if (!facts.exists)
         return TPortProblem::Missing;
+    if (facts.notSerial)
+        return TPortProblem::NotSerial;
     // A held port may also be unreadable for this user; the holder is the thing to fix first
     // only when the user could open it at all.
     if (facts.permissionDenied)
@@ -60,6 +64,9 @@ QString PortProblemMessage(TPortProblem problem, const TPortTarget &target, cons
         return QStringLiteral("%1: in use by another program; close it (tandor-config too) and "
                               "try again")
             .arg(where);
+    case TPortProblem::NotSerial:
+        return QStringLiteral("%1: not a serial port; 'tandor-cli ports' lists the free ones")
+            .arg(where);
     case TPortProblem::Unusable:
         break;
     }
@@ -73,17 +80,24 @@ TPortFacts GatherPortFacts(const TPortTarget &target)
     facts.exists = !device.isEmpty();
     if (!facts.exists)
         return facts;
+    facts.notSerial = !IsSerialDeviceNode(device);
+    if (facts.notSerial)
+        return facts;
+    // The rule the open applied: a process that has the device open, or a lock file that
+    // holds it, of the path given or of the device it leads to.
+    facts.held = PortHeld(target.device);
+#if defined(Q_OS_UNIX)
     const QByteArray encoded = QFile::encodeName(device);
     facts.permissionDenied = ::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES;
-    facts.held = HeldByLockFile(target.device) || HeldByLockFile(device);
     if (!facts.held && !facts.permissionDenied) {
-        // No lock file: a holder that takes none may still have made the line exclusive.
+        // Neither: a holder that we cannot see may still have made the line exclusive.
         const int fd = ::open(encoded.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd >= 0)
             ::close(fd);
         else
             facts.held = errno == EBUSY;
     }
+#endif
     return facts;
 }
 

@@ -25,7 +25,8 @@ enum class TPortProblem
     Missing,      // no such device (or a virtual port whose far end is gone)
     NoPermission, // the user may not open the device
     Held,         // another program has the port open
-    Unusable,     // anything else: not a serial device, a driver error
+    Unusable,     // anything else: a driver error
+    NotSerial,    // the device is no serial terminal (/dev/null, a watchdog, /dev/tty)
 };
 
 struct TPortFacts
@@ -33,6 +34,7 @@ struct TPortFacts
     bool exists = false;           // the device (a link followed to its end) is there
     bool permissionDenied = false; // the user lacks read or write rights to it
     bool held = false;             // another program holds it (lock file or open descriptor)
+    bool notSerial = false;        // it is no serial terminal (IsSerialDeviceNode)
 };
 
 TPortProblem ClassifyPortProblem(const TPortFacts &facts);
@@ -41,7 +43,8 @@ TPortProblem ClassifyPortProblem(const TPortFacts &facts);
 // where the problem has no words of its own.
 QString PortProblemMessage(TPortProblem problem, const TPortTarget &target, const QString &detail);
 
-// Looks at the device after a failed open.
+// Looks at the device after a failed open. A device that is no serial terminal is not opened
+// here either.
 TPortFacts GatherPortFacts(const TPortTarget &target);
 
 // Opens the port through port; on failure throws TCliFailure (exit 2) with the message.

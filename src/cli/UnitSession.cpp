@@ -48,9 +48,11 @@ void TUnitSession::HandleLine(const QByteArray &line)
     case TReplyKind::Param: {
         // Only the first answer to the request in flight counts: a late or repeated reply to an
         // earlier request must not overwrite the value that was taken for it.
-        const int32_t index = ReadWireInt(fFields[1], -1);
-        if (index == fAwaited && !fParams[size_t(index - 1)])
-            fParams[size_t(index - 1)] = ReadWireInt(fFields[2], -1);
+        // A reply while no request is in flight (fAwaited 0) names no parameter of its own;
+        // nor does an index that line noise made 0 or out of range.
+        const std::optional<int32_t> index = ReplyParamIndex(fFields[1]);
+        if (index && *index == fAwaited && !fParams[size_t(*index - 1)])
+            fParams[size_t(*index - 1)] = ReadWireInt(fFields[2], -1);
         break;
     }
     case TReplyKind::Status:

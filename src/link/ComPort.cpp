@@ -11,11 +11,22 @@
 #include <algorithm>
 #include <climits>
 
-#ifdef Q_OS_LINUX
+#if defined(Q_OS_UNIX)
 #include <cerrno>
-#include <linux/serial.h>
+#include <ctime>
 #include <sys/ioctl.h>
+#include <sys/types.h>
+#include <termios.h>
 #include <unistd.h>
+#endif
+#if defined(Q_OS_LINUX)
+#include <linux/serial.h>
+#endif
+#if defined(Q_OS_WIN)
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 #endif
 
 namespace {
@@ -65,6 +76,69 @@ int LineErrorFlags(const TLineCounters &before, const TLineCounters &after)
     return flags;
 }
 
+qint64 DrainTimeoutMs(qint64 queuedBytes, qint32 baud)
+{
+    constexpr qint64 kSlackMs = 100; // an adapter's FIFO, its USB latency timer, scheduling
+    constexpr qint64 kBitsPerByte = 10;
+    if (baud <= 0)
+        baud = 9600;
+    const qint64 bits = std::max<qint64>(queuedBytes, 0) * kBitsPerByte;
+    const qint64 lineMs = (bits * 1000 + baud - 1) / baud;
+    return kSlackMs + 2 * lineMs;
+}
+
+bool DrainLine(qintptr handle, QDeadlineTimer deadline)
+{
+#if defined(Q_OS_UNIX)
+    const int fd = int(handle);
+    const int savedErrno = errno;
+    bool drained = true;
+#if defined(TIOCOUTQ)
+    // tcdrain waits without a bound, so the driver's queue is watched first: a line that
+    // stopped moving (an adapter that takes nothing) is not waited for beyond the deadline,
+    // nor for longer than kDrainStallMs without a byte leaving.
+    int last = -1;
+    QDeadlineTimer stall(kDrainStallMs);
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(fd, TIOCOUTQ, &queued) != 0 || queued <= 0)
+            break;
+        if (queued != last) {
+            last = queued;
+            stall.setRemainingTime(kDrainStallMs);
+        }
+        if (deadline.hasExpired() || stall.hasExpired()) {
+            drained = false;
+            break;
+        }
+        const timespec pause{0, 1000 * 1000}; // a millisecond: about 11 bytes at 115200 baud
+        ::nanosleep(&pause, nullptr);
+    }
+#endif
+    // The driver's queue is empty: what is left sits in the UART or the adapter's FIFO, which
+    // the driver waits for in bounded time (a few dozen bytes at the line's speed). A device
+    // that is gone answers at once with an error: nothing can leave it any more.
+    if (drained) {
+        int result;
+        do {
+            result = ::tcdrain(fd);
+        } while (result != 0 && errno == EINTR && !deadline.hasExpired());
+    } else {
+        ::tcflush(fd, TCOFLUSH);
+    }
+    errno = savedErrno;
+    return drained;
+#elif defined(Q_OS_WIN)
+    // Returns once the driver has sent everything written to the handle.
+    Q_UNUSED(deadline);
+    return ::FlushFileBuffers(HANDLE(handle)) != 0;
+#else
+    Q_UNUSED(handle);
+    Q_UNUSED(deadline);
+    return true;
+#endif
+}
+
 bool IsPlainPortName(const QString &name)
 {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -92,6 +166,57 @@ TComPort::~TComPort()
     Close();
 }
 
+QString TComPort::CheckDevice(const QString &name)
+{
+    // The path as given (a virtual port's link, /dev/ + name, or the path typed): its lock
+    // file and the device it leads to are both looked at.
+    const QString given = fNameIsPath ? name : PortDevicePath(name);
+#if defined(Q_OS_WIN)
+    return given;
+#else
+    // Two programs on one line read each other's replies. A port the port list would call
+    // held (another program has the device open, or the live owner of a lock file has) is
+    // refused here as well, whether or not that program took exclusive access.
+    const QString inUse =
+        QStringLiteral("Could not open %1: the port is in use by another program").arg(name);
+    if (fHeldPath != given) {
+        fHeldPath = given;
+        fHeld = false;
+        fLookedUntil = QDeadlineTimer(0);
+    }
+    // The holder found at the last look still has it: refused without another look, and
+    // without anything else (nothing is opened), so that retrying a held port costs no more
+    // than a tick without a port.
+    if (fHeld && StillHolds(TPortHolder{fHolderPid, fHolderFd}, given))
+        throw TError(kErrorClass, inUse);
+    // QSerialPort's lock file is named after the path it opens. Opening the device a link
+    // points to gives the link and the device itself one lock, so two programs never share
+    // the line whichever name each of them used.
+    const QString device = QFileInfo(given).canonicalFilePath();
+    if (device.isEmpty())
+        throw TError(kErrorClass, QStringLiteral("Port %1 not found").arg(name));
+    // Decided from the device node alone, before anything opens it.
+    if (!IsSerialDeviceNode(device))
+        throw TError(kErrorClass, QStringLiteral("Could not open %1: not a serial port").arg(name));
+    if (!fLookedUntil.hasExpired()) {
+        // Looked less than a second ago. Its holder has let go since: refused until the next
+        // look, which may find another. Nobody was found: the open decides (EBUSY, EACCES).
+        if (fHeld)
+            throw TError(kErrorClass, inUse);
+        return device;
+    }
+    const std::optional<TPortHolder> holder = FindPortHolder(given);
+    fLookedUntil = QDeadlineTimer(kHeldCheckMs);
+    fHeld = holder.has_value();
+    if (holder) {
+        fHolderPid = holder->pid;
+        fHolderFd = holder->fd;
+        throw TError(kErrorClass, inUse);
+    }
+    return device;
+#endif
+}
+
 void TComPort::Open()
 {
     if (fOpen)
@@ -99,24 +224,7 @@ void TComPort::Open()
     const QString name = fPortName;
     if (fNameIsPath ? !QFileInfo(name).isAbsolute() : !IsPlainPortName(name))
         throw TError(kErrorClass, QStringLiteral("Invalid port name \"%1\"").arg(name));
-
-    QString device = fNameIsPath ? name : PortDevicePath(name);
-#ifndef Q_OS_WIN
-    // QSerialPort's lock file is named after the path it opens. Opening the device a virtual
-    // port's link points to gives the link and the device itself one lock, so two programs
-    // never share the line whichever name each of them used.
-    const QString target = QFileInfo(device).canonicalFilePath();
-    if (target.isEmpty())
-        throw TError(kErrorClass, QStringLiteral("Port %1 not found").arg(name));
-    device = target;
-    // Two programs on one line read each other's replies. A port the port list would call
-    // held (another program has the device open, or a live process owns its lock file) is
-    // refused here as well, whether or not that program took a lock or exclusive access.
-    if (PortHeld(PortDevicePath(name)))
-        throw TError(
-            kErrorClass,
-            QStringLiteral("Could not open %1: the port is in use by another program").arg(name));
-#endif
+    const QString device = CheckDevice(name);
 
     fPort->setPortName(device);
     fPort->setBaudRate(QSerialPort::Baud115200);
@@ -131,6 +239,8 @@ void TComPort::Open()
         fPort->clearError();
         throw TError(kErrorClass, QStringLiteral("Could not open %1: %2").arg(name, reason));
     }
+    // Had: the next attempt, after this port is closed, looks for holders afresh.
+    fHeldPath.clear();
 #ifdef TIOCEXCL
     // Exclusive from now on: a later open of the device by another (unprivileged) program
     // fails with EBUSY until the port is closed, which clears it with the last descriptor.
@@ -146,6 +256,7 @@ void TComPort::Open()
     fRxPos = 0;
     fRxOverflowed = false;
     fOutputFullReported = false;
+    fWritten = false;
     fCountersValid = fCounterSource && fCounterSource(int(fPort->handle()), fCounters);
 
     ++fGeneration;
@@ -156,16 +267,49 @@ void TComPort::Open()
 
 void TComPort::Close()
 {
+    // Whatever comes next (another port, a device that came back) is looked at afresh.
+    fHeldPath.clear();
+    CloseDevice(true);
+}
+
+void TComPort::CloseDevice(bool drain)
+{
     if (!fOpen)
         return;
     fOpen = false;
     ++fGeneration;
+    if (drain && fWritten)
+        DrainOutput();
+    // Restores the line settings saved at open (TCSANOW) and closes the descriptor.
     fPort->close();
     fPort->clearError();
     fRx.resize(0);
     fRxPos = 0;
     if (!fDestroying && OnClose)
         OnClose();
+}
+
+void TComPort::DrainOutput()
+{
+    const qintptr handle = fPort->handle();
+    qint64 queued = fPort->bytesToWrite();
+#if defined(Q_OS_UNIX) && defined(TIOCOUTQ)
+    const int savedErrno = errno;
+    int driverQueued = 0;
+    if (::ioctl(int(handle), TIOCOUTQ, &driverQueued) == 0 && driverQueued > 0)
+        queued += driverQueued;
+    errno = savedErrno;
+#endif
+    const QDeadlineTimer deadline(DrainTimeoutMs(queued, fPort->baudRate()));
+    // This program's own queue goes to the device first, as long as the device takes some of
+    // it every kDrainStallMs. fOpen is false already, so the signals this may raise (bytes
+    // written, an error) are ignored.
+    while (fPort->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        const qint64 wait = std::clamp<qint64>(deadline.remainingTime(), 1, kDrainStallMs);
+        if (!fPort->waitForBytesWritten(int(wait)))
+            break;
+    }
+    DrainLine(handle, deadline);
 }
 
 bool TComPort::ReadChar(char &c)
@@ -209,7 +353,10 @@ bool TComPort::WriteText(const QByteArray &bytes)
     // good part of what the program costs while it sits connected. What the device does not
     // take, and a write that fails, go through the queue as before, which also reports the
     // error.
+    if (!bytes.isEmpty())
+        fWritten = true;
     qsizetype written = 0;
+#if defined(Q_OS_UNIX)
     if (fPort->bytesToWrite() == 0 && !bytes.isEmpty()) {
         const int savedErrno = errno; // put back, as after the line-error counters
         const ssize_t n =
@@ -218,6 +365,7 @@ bool TComPort::WriteText(const QByteArray &bytes)
             written = n;
         errno = savedErrno;
     }
+#endif
     if (written == bytes.size())
         return true;
     const QByteArray rest = bytes.sliced(written);
@@ -325,8 +473,10 @@ void TComPort::PortError(int error)
     case QSerialPort::ReadError:     // includes a zero-length read from a hung-up device
     case QSerialPort::WriteError:
         // QSerialPort repeats a read error for as long as the dead device stays open. Close
-        // it; the connection timer opens it again when it is back.
-        Close();
+        // it, without waiting for output that can no longer leave; the connection timer
+        // opens it again when it is back.
+        fHeldPath.clear();
+        CloseDevice(false);
         return;
     default:
         // A refused setting or an unsupported operation leaves the line working.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -44,6 +45,20 @@ int LineErrorFlags(const TLineCounters &before, const TLineCounters &after);
 // The name comes from a preference file that anyone could edit.
 bool IsPlainPortName(const QString &name);
 
+// How long a close may wait for queuedBytes written bytes to leave the line at baud (8N1: ten
+// bits a byte): twice their time on the line, plus room for an adapter's FIFO and its USB
+// latency. A line that moves sends them well within it.
+qint64 DrainTimeoutMs(qint64 queuedBytes, qint32 baud);
+// A line from which no byte has left for this long has stopped (nobody takes the adapter's
+// data); its close waits no longer.
+inline constexpr int kDrainStallMs = 200;
+
+// Waits until the bytes written to the open device handle have left it: the driver's queue,
+// then the UART or the adapter's FIFO (tcdrain). Returns false at the deadline, or when the
+// line stalls, and then discards what is still queued, so that nothing goes out later at
+// other line settings.
+bool DrainLine(qintptr handle, QDeadlineTimer deadline);
+
 class TComPort : public QObject
 {
     Q_OBJECT
@@ -54,6 +69,9 @@ public:
     // How many received bytes may wait unread before the oldest are dropped (and reported as
     // a receive-queue overflow, ceRxOver).
     static constexpr qsizetype kMaxPendingInput = 1024 * 1024;
+    // How long a look through every process's descriptors stands while the port cannot be
+    // had.
+    static constexpr int kHeldCheckMs = 1000;
 
     explicit TComPort(QObject *parent = nullptr);
     ~TComPort() override;
@@ -77,9 +95,23 @@ public:
 
     // Opens the port; throws TError and leaves it closed on failure. Raises OnOpen before
     // returning on success. Does nothing when the port is already open.
+    //
+    // Only a terminal device that may be a serial line is opened (IsSerialDeviceNode): other
+    // character devices act on a mere open (a watchdog starts counting), and /dev/tty or
+    // /dev/console would take over a terminal. A port another program holds (PortHeld) is
+    // refused. Both are decided for the device itself, whatever name or path led to it.
+    //
+    // Whether another program holds the device takes a look through every process's
+    // descriptors. While the port cannot be had, the connection timer's retries every 150 ms
+    // make that look at most once every kHeldCheckMs: in between, a retry looks only at the
+    // one descriptor (or lock file) of the holder found, and when nobody was found, lets the
+    // open decide. Close() forgets all of it, and so does a successful open.
     void Open();
     // Closes an open port and raises OnClose before returning; does nothing when closed.
-    // Unread received bytes are dropped with the device.
+    // Unread received bytes are dropped with the device. When anything was written since the
+    // port opened, the written bytes are let out first (DrainLine, bounded by DrainTimeoutMs):
+    // closing restores the line settings the device had before it was opened, and bytes still
+    // on their way would go out at the old speed.
     void Close();
     bool Active() const { return fOpen; }
 
@@ -126,6 +158,11 @@ private:
     bool TakeFromPort();
     void CheckLineErrors();
     void ReportOutputFull();
+    // Closes the device; drain false for a device that is gone (nothing can leave it).
+    void CloseDevice(bool drain);
+    void DrainOutput();
+    // Throws when the device must not be opened; returns the device to open.
+    QString CheckDevice(const QString &name);
 
     QString fPortName;
     bool fNameIsPath = false;
@@ -145,6 +182,17 @@ private:
     bool fRxOverflowed = false;
 
     bool fOutputFullReported = false;
+    // Whether anything was written since the port opened: only then does closing drain.
+    bool fWritten = false;
+
+    // While the port given as fHeldPath cannot be had: who held it at the last look through
+    // every process's descriptors (fHolderPid, fHolderFd; a lock file when fHolderFd is -1),
+    // and until when that look stands.
+    QString fHeldPath;
+    bool fHeld = false;
+    qint64 fHolderPid = 0;
+    int fHolderFd = -1;
+    QDeadlineTimer fLookedUntil;
 
     TCounterSource fCounterSource;
     bool fCountersValid = false;

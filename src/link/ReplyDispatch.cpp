@@ -1,7 +1,19 @@
 // SPDX-License-Identifier: MIT
 #include "link/ReplyDispatch.h"
 
+#include "core/SettingsTable.h"
 #include "link/WireNumber.h"
+
+namespace {
+
+std::optional<int32_t> CheckedIndex(int32_t index)
+{
+    if (!TSettingsData::IsValidIndex(index))
+        return std::nullopt;
+    return index;
+}
+
+} // namespace
 
 TReplyKind ClassifyReply(const TWireFields &fields)
 {
@@ -20,4 +32,14 @@ TReplyKind ClassifyLine(QByteArrayView line, TWireFields &fields)
 {
     SplitFields(line, fields);
     return ClassifyReply(fields);
+}
+
+std::optional<int32_t> ReplyParamIndex(QByteArrayView field)
+{
+    return CheckedIndex(ReadWireInt(field, -1));
+}
+
+std::optional<int32_t> ReplyParamIndex(QStringView field)
+{
+    return CheckedIndex(ReadWireInt(field, -1));
 }

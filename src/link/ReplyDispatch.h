@@ -6,7 +6,10 @@
 
 #include "link/FieldSplitter.h"
 
+#include <QStringView>
+
 #include <cstdint>
+#include <optional>
 
 enum class TReplyKind
 {
@@ -36,3 +39,9 @@ TReplyKind ClassifyReply(const TWireFields &fields);
 
 // Splits line into fields (reusing fields) and classifies it.
 TReplyKind ClassifyLine(QByteArrayView line, TWireFields &fields);
+
+// The parameter a reply 3 names in its index field: 1 to 16, or none for anything else (0,
+// 17, a negative number, text that does not read). A lost byte on the line turns "3,10,…" into
+// "3,0,…"; every user of the index takes it from here and never indexes the table without it.
+std::optional<int32_t> ReplyParamIndex(QByteArrayView field);
+std::optional<int32_t> ReplyParamIndex(QStringView field);

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "ports/PortProbe.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtGlobal>
+
+#include <atomic>
 
 #if defined(Q_OS_WIN)
 #include <windows.h>
@@ -15,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -39,8 +44,42 @@ QString SerialLockFileName(const QString &devicePath)
     return QStringLiteral("LCK..") + name;
 }
 
+namespace {
+QStringList &LockFolderOverride()
+{
+    static QStringList folders;
+    return folders;
+}
+std::atomic<quint64> gProcScans{0};
+} // namespace
+
+void SetSerialLockFolders(const QStringList &folders)
+{
+    LockFolderOverride() = folders;
+}
+
+quint64 ProcScanCount()
+{
+    return gProcScans.load();
+}
+
+bool LockCounts(const TLockFacts &facts)
+{
+    if (!facts.ownerAlive)
+        return false;
+    if (facts.ownerSeen && facts.ownerHasDevice)
+        return true;
+    // Without the device open: only a program of the lock file's own user that works with
+    // terminals, and only while its lock is fresh or its descriptors are hidden from us.
+    if (!facts.sameUser || !facts.ownerUsesTty)
+        return false;
+    return !facts.ownerSeen || facts.fresh;
+}
+
 QStringList SerialLockFolders()
 {
+    if (!LockFolderOverride().isEmpty())
+        return LockFolderOverride();
     return {QStringLiteral("/var/lock"),
             QStringLiteral("/etc/locks"),
             QStringLiteral("/var/spool/locks"),
@@ -78,6 +117,16 @@ bool PortHeld(const QString &)
     return false;
 }
 
+std::optional<TPortHolder> FindPortHolder(const QString &)
+{
+    return std::nullopt;
+}
+
+bool StillHolds(const TPortHolder &, const QString &)
+{
+    return false;
+}
+
 bool IsSerialDeviceNode(const QString &path)
 {
     return QFileInfo::exists(path);
@@ -96,7 +145,7 @@ qint64 LockOwner(const QString &lockPath)
         return 0;
     bool ok = false;
     const qint64 pid = file.readLine(64).trimmed().toLongLong(&ok);
-    return ok && pid > 0 ? pid : 0;
+    return ok && pid > 0 && pid <= qint64(std::numeric_limits<pid_t>::max()) ? pid : 0;
 }
 
 bool ProcessAlive(qint64 pid)
@@ -108,17 +157,6 @@ bool ProcessAlive(qint64 pid)
 
 } // namespace
 
-bool HeldByLockFile(const QString &devicePath)
-{
-    const QString name = SerialLockFileName(devicePath);
-    for (const QString &folder : SerialLockFolders()) {
-        const qint64 pid = LockOwner(folder + QLatin1Char('/') + name);
-        if (pid > 0 && ProcessAlive(pid))
-            return true;
-    }
-    return false;
-}
-
 namespace {
 
 #if defined(Q_OS_LINUX)
@@ -128,6 +166,8 @@ constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorLast = 143;
 constexpr unsigned kPtmxMajor = 5;
 constexpr unsigned kPtmxMinor = 2;
+constexpr unsigned kVtMajor = 4;
+constexpr unsigned kVtLastMinor = 63;
 constexpr long kDevptsMagic = 0x1cd1;
 
 bool IsPtySlave(dev_t rdev)
@@ -183,14 +223,15 @@ bool AllDigits(const char *text)
 
 // The devices of `wanted` that some process has open. What a process cannot show us (another
 // user's, when we are not root) is not seen; TIOCEXCL and the lock files cover those holders.
-std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
+std::map<TDeviceKey, TPortHolder> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
 {
-    std::set<TDeviceKey> held;
+    std::map<TDeviceKey, TPortHolder> held;
     if (wanted.empty())
         return held;
     const int procFd = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (procFd < 0)
         return held;
+    ++gProcScans;
     DIR *proc = ::fdopendir(::dup(procFd));
     if (!proc) {
         ::close(procFd);
@@ -210,9 +251,10 @@ std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
             ::close(fdDirFd);
             continue;
         }
-        const bool isSelf = std::strtol(process->d_name, nullptr, 10) == long(self);
-        std::set<TDeviceKey> slaves; // wanted devices this process has open
-        std::set<long> masters;      // pseudo-terminal indices whose master it holds
+        const long pid = std::strtol(process->d_name, nullptr, 10);
+        const bool isSelf = pid == long(self);
+        std::map<TDeviceKey, int> slaves; // wanted devices this process has open, and by which fd
+        std::set<long> masters;           // pseudo-terminal indices whose master it holds
         while (const dirent *fd = ::readdir(fds)) {
             if (!AllDigits(fd->d_name))
                 continue;
@@ -226,13 +268,13 @@ std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
             }
             const TDeviceKey key = KeyOf(st);
             if (wanted.count(key))
-                slaves.insert(key);
+                slaves.emplace(key, int(std::strtol(fd->d_name, nullptr, 10)));
         }
         ::closedir(fds);
-        for (const TDeviceKey &key : slaves) {
+        for (const auto &[key, fd] : slaves) {
             if (IsPtySlave(key.second) && masters.count(PtyIndex(key.second)))
                 continue; // the far end of its own line
-            held.insert(key);
+            held.emplace(key, TPortHolder{qint64(pid), fd});
         }
     }
     ::closedir(proc);
@@ -246,8 +288,11 @@ std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &wanted)
 bool IsTerminalDevice(const QString &path, const struct stat &st)
 {
     // /dev/tty, /dev/console and /dev/ptmx are tty devices but no lines of their own: the
-    // first two lead to some other terminal, the last makes a new pseudo-terminal.
+    // first two lead to some other terminal, the last makes a new pseudo-terminal. The
+    // virtual consoles (/dev/tty0 to /dev/tty63) are the machine's screens.
     if (major(st.st_rdev) == kPtmxMajor && minor(st.st_rdev) <= kPtmxMinor)
+        return false;
+    if (major(st.st_rdev) == kVtMajor && minor(st.st_rdev) <= kVtLastMinor)
         return false;
     char sysPath[96];
     std::snprintf(sysPath, sizeof sysPath, "/sys/dev/char/%u:%u/subsystem", major(st.st_rdev),
@@ -264,6 +309,91 @@ bool IsTerminalDevice(const QString &path, const struct stat &st)
            fs.f_type == kDevptsMagic;
 }
 
+// Whether a device number is a terminal: either side of a pseudo-terminal, or a device of
+// the tty class.
+bool IsTtyDevice(dev_t rdev)
+{
+    if (IsPtySlave(rdev) || major(rdev) == kPtmxMajor)
+        return true;
+    char sysPath[96];
+    std::snprintf(sysPath, sizeof sysPath, "/sys/dev/char/%u:%u/subsystem", major(rdev),
+                  minor(rdev));
+    char target[256];
+    const ssize_t n = ::readlink(sysPath, target, sizeof target - 1);
+    if (n <= 0)
+        return false;
+    target[n] = '\0';
+    const char *slash = std::strrchr(target, '/');
+    return std::strcmp(slash ? slash + 1 : target, "tty") == 0;
+}
+
+// Whether the process has a controlling terminal (field 7 of /proc/PID/stat, readable for
+// every process).
+bool HasControllingTerminal(qint64 pid)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld/stat", static_cast<long long>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char buf[1024];
+    const ssize_t n = ::read(fd, buf, sizeof buf - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    buf[n] = '\0';
+    // The command name in parentheses may hold anything; the fields follow the last ')'.
+    const char *end = std::strrchr(buf, ')');
+    char state = 0;
+    int ppid = 0, pgrp = 0, session = 0, ttyNr = 0;
+    return end &&
+           std::sscanf(end + 1, " %c %d %d %d %d", &state, &ppid, &pgrp, &session, &ttyNr) == 5 &&
+           ttyNr != 0;
+}
+
+TLockFacts LockFactsFor(qint64 pid, const QString &lockPath, const struct stat *device)
+{
+    TLockFacts facts;
+    facts.ownerAlive = ProcessAlive(pid);
+    if (!facts.ownerAlive)
+        return facts;
+    struct stat lock;
+    const bool lockKnown = ::stat(QFile::encodeName(lockPath).constData(), &lock) == 0;
+    if (lockKnown) {
+        const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(lock.st_mtime);
+        facts.fresh = age >= 0 && age <= kLockGraceSeconds;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%lld", static_cast<long long>(pid));
+    struct stat process;
+    if (lockKnown && ::stat(path, &process) == 0)
+        facts.sameUser = process.st_uid == lock.st_uid;
+    facts.ownerUsesTty = HasControllingTerminal(pid);
+
+    std::snprintf(path, sizeof path, "/proc/%lld/fd", static_cast<long long>(pid));
+    const int fdDirFd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *fds = fdDirFd >= 0 ? ::fdopendir(fdDirFd) : nullptr;
+    if (!fds) {
+        if (fdDirFd >= 0)
+            ::close(fdDirFd);
+        return facts;
+    }
+    facts.ownerSeen = true;
+    while (const dirent *fd = ::readdir(fds)) {
+        if (!AllDigits(fd->d_name))
+            continue;
+        struct stat st;
+        if (::fstatat(fdDirFd, fd->d_name, &st, 0) != 0 || !S_ISCHR(st.st_mode))
+            continue;
+        if (device && KeyOf(st) == KeyOf(*device))
+            facts.ownerHasDevice = true;
+        if (!facts.ownerUsesTty && IsTtyDevice(st.st_rdev))
+            facts.ownerUsesTty = true;
+    }
+    ::closedir(fds);
+    return facts;
+}
+
 #else // other Unix systems
 
 using TDeviceKey = std::pair<dev_t, dev_t>;
@@ -273,7 +403,7 @@ TDeviceKey KeyOf(const struct stat &st)
     return {dev_t(0), st.st_rdev};
 }
 
-std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &)
+std::map<TDeviceKey, TPortHolder> DevicesHeldOpen(const std::set<TDeviceKey> &)
 {
     return {};
 }
@@ -281,6 +411,16 @@ std::set<TDeviceKey> DevicesHeldOpen(const std::set<TDeviceKey> &)
 bool IsTerminalDevice(const QString &, const struct stat &)
 {
     return true;
+}
+
+// Nothing here tells who has a device open: a live owner counts.
+TLockFacts LockFactsFor(qint64 pid, const QString &, const struct stat *)
+{
+    TLockFacts facts;
+    facts.ownerAlive = ProcessAlive(pid);
+    facts.sameUser = true;
+    facts.ownerUsesTty = true;
+    return facts;
 }
 
 #endif
@@ -309,12 +449,36 @@ bool OpensAsSerialPort(const QString &path, const struct stat &expected)
 
 } // namespace
 
+bool HeldByLockFile(const QString &devicePath)
+{
+    const QString name = SerialLockFileName(devicePath);
+    struct stat device;
+    const bool present = ::stat(QFile::encodeName(devicePath).constData(), &device) == 0;
+    for (const QString &folder : SerialLockFolders()) {
+        const QString lockPath = folder + QLatin1Char('/') + name;
+        const qint64 pid = LockOwner(lockPath);
+        if (pid > 0 && LockCounts(LockFactsFor(pid, lockPath, present ? &device : nullptr)))
+            return true;
+    }
+    return false;
+}
+
 namespace {
+
+// A lock file of the path given or of the device it leads to holds the port.
+bool HeldByLockFiles(const QString &path)
+{
+    if (HeldByLockFile(path))
+        return true;
+    const QString target = QFileInfo(path).canonicalFilePath();
+    return !target.isEmpty() && target != path && HeldByLockFile(target);
+}
 
 struct TCandidate
 {
     bool present = false; // a terminal device (links followed)
     bool held = false;    // by another process's descriptor or a live lock file owner
+    TPortHolder holder;   // who, when held
     struct stat st;
 };
 
@@ -330,14 +494,15 @@ std::vector<TCandidate> LookAtPorts(const QStringList &devicePaths)
         if (c.present)
             wanted.insert(KeyOf(c.st));
     }
-    const std::set<TDeviceKey> held = DevicesHeldOpen(wanted);
+    const std::map<TDeviceKey, TPortHolder> held = DevicesHeldOpen(wanted);
     for (qsizetype i = 0; i < devicePaths.size(); ++i) {
         TCandidate &c = candidates[size_t(i)];
-        const QString &path = devicePaths[i];
-        c.held = (c.present && held.count(KeyOf(c.st))) || HeldByLockFile(path);
-        if (!c.held) {
-            const QString target = QFileInfo(path).canonicalFilePath();
-            c.held = !target.isEmpty() && target != path && HeldByLockFile(target);
+        const auto found = c.present ? held.find(KeyOf(c.st)) : held.end();
+        if (found != held.end()) {
+            c.held = true;
+            c.holder = found->second;
+        } else {
+            c.held = HeldByLockFiles(devicePaths[i]);
         }
     }
     return candidates;
@@ -359,7 +524,32 @@ std::vector<bool> ProbePorts(const QStringList &devicePaths)
 
 bool PortHeld(const QString &devicePath)
 {
-    return LookAtPorts({devicePath}).at(0).held;
+    return FindPortHolder(devicePath).has_value();
+}
+
+std::optional<TPortHolder> FindPortHolder(const QString &devicePath)
+{
+    const TCandidate c = LookAtPorts({devicePath}).at(0);
+    if (!c.held)
+        return std::nullopt;
+    return c.holder;
+}
+
+bool StillHolds(const TPortHolder &holder, const QString &devicePath)
+{
+    if (holder.fd < 0)
+        return HeldByLockFiles(devicePath);
+#if defined(Q_OS_LINUX)
+    struct stat device;
+    struct stat held;
+    char fdPath[64];
+    std::snprintf(fdPath, sizeof fdPath, "/proc/%lld/fd/%d", static_cast<long long>(holder.pid),
+                  holder.fd);
+    return ::stat(QFile::encodeName(devicePath).constData(), &device) == 0 &&
+           ::stat(fdPath, &held) == 0 && S_ISCHR(held.st_mode) && KeyOf(held) == KeyOf(device);
+#else
+    return false;
+#endif
 }
 
 bool IsSerialDeviceNode(const QString &path)

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <QTimer>
 
 void TMerrowMainForm::FormCreate()
 {
@@ -54,14 +55,21 @@ void TMerrowMainForm::FormCreate()
 
 void TMerrowMainForm::FormClose()
 {
+    // Nothing sends after "2,0" and nothing reopens the port: the connection timer (its next
+    // tick would ask for a parameter, switch the reports on again or open the port), the
+    // slider re-sends and the start check stop first, and the user's input waits.
+    tmComState->stop();
+    fRefreshTicking = false;
+    tmRefreshDetectSetting->stop();
+    tmStartCheck->stop();
     // The interface stops its reports before the port goes; the pauses give the command time
-    // to leave and let the replies and ticks that arrive meanwhile be handled as usual.
+    // to leave and let the replies that arrive meanwhile be handled as usual.
     StopStatusReports();
     constexpr int kPauses = 8;
     constexpr unsigned long kPauseMs = 20;
     for (int i = 1; i < kPauses; ++i) {
         QThread::msleep(kPauseMs);
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
     QThread::msleep(kPauseMs);
 

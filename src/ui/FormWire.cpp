@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <typeinfo>
 
 #if defined(__GNUG__)
@@ -253,11 +254,11 @@ void TMerrowMainForm::StatusReceived(const QString &f1, const QString &f2, const
 
 void TMerrowMainForm::ParamReceived(const QString &f1, const QString &f2)
 {
-    const int32_t index = ReadWireInt(f1, -1);
+    const std::optional<int32_t> index = ReplyParamIndex(f1);
     const int32_t value = ReadWireInt(f2, -1);
     // The setter checks the range and brings the controls in line; it sends nothing back.
-    if (TSettingsData::IsValidIndex(index) && SettingsData[index].Setter)
-        SettingsData[index].Setter(value, index);
+    if (index && SettingsData[*index].Setter)
+        SettingsData[*index].Setter(value, *index);
     RepaintAfterReply();
 }
 

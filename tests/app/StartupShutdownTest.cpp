@@ -457,6 +457,41 @@ TEST_F(StartupShutdownTest, EveryWayOfClosingWritesThePreferencesAndTheLastSetti
     }
 }
 
+// "2,0" is the last line the program sends, and nothing opens the port once the exit has
+// begun. The connection timer is made to tick during the exit's pauses: mid-handshake it would
+// ask for the next parameter after "2,0", with the port closed it would open it again.
+TEST_F(StartupShutdownTest, NothingIsSentAfterReportsOffAndNothingOpensThePortDuringTheExit)
+{
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open ? "closed mid-handshake" : "closed while the port is closed");
+        MakeForm();
+        ShowStill();
+        int opens = 0;
+        auto formOpen = form->ComPort1->OnOpen;
+        form->ComPort1->OnOpen = [&opens, formOpen] {
+            ++opens;
+            formOpen();
+        };
+        if (open) {
+            OpenPort();
+            opens = 0;
+            form->fComState = csReqPrm3;
+            form->fComDataTimeoutCnt = 0;
+        } else {
+            form->fComPort = peer.PortName();
+        }
+        form->tmComState->start(5);
+        form->close();
+        EXPECT_FALSE(form->tmComState->isActive());
+        EXPECT_EQ(opens, 0);
+        QCoreApplication::processEvents();
+        peer.ReadAvailable();
+        EXPECT_EQ(peer.Received(), open ? QByteArray("2,0\r") : QByteArray());
+        form->ComPort1->Close();
+        peer.ClearReceived();
+    }
+}
+
 // A reply that comes in while the window closes is handled, and the set saved holds it.
 TEST_F(StartupShutdownTest, RepliesDuringTheShutDownPausesAreHandled)
 {

@@ -4,11 +4,16 @@
 #include "cli/CliFailure.h"
 #include "core/PortPaths.h"
 #include "link/ComPort.h"
+#include "ports/PortHolders.h"
+#include "support/DeviceNodes.h"
 #include "support/PtyPeer.h"
 
 #include <gtest/gtest.h>
 
 #include <QSerialPort>
+
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -26,6 +31,9 @@ TEST(PortAccess, TheProblemFollowsWhatWasFoundAtTheDevice)
         {{true, true, true}, TPortProblem::NoPermission},
         {{true, false, true}, TPortProblem::Held},
         {{true, false, false}, TPortProblem::Unusable},
+        {{true, false, false, true}, TPortProblem::NotSerial},
+        {{true, true, true, true}, TPortProblem::NotSerial},
+        {{false, false, false, true}, TPortProblem::Missing},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.problem));
@@ -50,6 +58,7 @@ TEST(PortAccess, MessagesNameThePortAndWhatToDo)
         {TPortProblem::NoPermission, named, {"ttyUSB0", "permission denied", "dialout"}},
         {TPortProblem::Held, path, {"port /dev/ttyS4:", "in use by another program"}},
         {TPortProblem::Unusable, path, {"port /dev/ttyS4:", "the reason"}},
+        {TPortProblem::NotSerial, path, {"port /dev/ttyS4:", "not a serial port", "ports"}},
     };
     for (const Case &c : cases) {
         const QString text = PortProblemMessage(c.problem, c.target, QStringLiteral("the reason"));
@@ -94,24 +103,81 @@ TEST(PortAccess, OpeningAMissingOrHeldPortFailsWithItsReason)
             << f.Message().toStdString();
     }
 
-    QSerialPort holder;
-    holder.setPortName(peer.SlavePath());
-    ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
-    for (const QString &argument : {QStringLiteral("pa1"), peer.SlavePath()}) {
-        SCOPED_TRACE(argument.toStdString());
-        try {
-            OpenPort(port, ResolvePortArgument(argument));
-            ADD_FAILURE() << "a held port opened";
-        } catch (const TCliFailure &f) {
-            EXPECT_EQ(f.ExitCode(), 2);
-            EXPECT_TRUE(f.Message().contains(QStringLiteral("in use by another program")))
-                << f.Message().toStdString();
+    // A serial program with Qt's lock file, and a process that merely has the device open
+    // (no lock, no exclusive access): either holds the port under its name and under the
+    // device's own path.
+    std::unique_ptr<QSerialPort> lockTaker;
+    std::unique_ptr<TOtherProgramHolding> plainOpener;
+    const struct
+    {
+        const char *why;
+        std::function<void()> take;
+        std::function<void()> release;
+    } holders[] = {
+        {"a serial program with a lock file",
+         [&] {
+             lockTaker = std::make_unique<QSerialPort>();
+             lockTaker->setPortName(peer.SlavePath());
+             ASSERT_TRUE(lockTaker->open(QIODevice::ReadWrite));
+         },
+         [&] {
+             lockTaker.reset();
+         }},
+        {"another process with the device open",
+         [&] {
+             plainOpener = std::make_unique<TOtherProgramHolding>(peer.SlavePath());
+             ASSERT_TRUE(plainOpener->Holding());
+         },
+         [&] {
+             plainOpener.reset();
+         }},
+    };
+    for (const auto &holder : holders) {
+        SCOPED_TRACE(holder.why);
+        holder.take();
+        for (const QString &argument : {QStringLiteral("pa1"), peer.SlavePath()}) {
+            SCOPED_TRACE(argument.toStdString());
+            TComPort fresh; // one run of tandor-cli each
+            try {
+                OpenPort(fresh, ResolvePortArgument(argument));
+                ADD_FAILURE() << "a held port opened";
+            } catch (const TCliFailure &f) {
+                EXPECT_EQ(f.ExitCode(), 2);
+                EXPECT_TRUE(f.Message().contains(QStringLiteral("in use by another program")))
+                    << f.Message().toStdString();
+            }
+            EXPECT_FALSE(fresh.Active());
         }
-        EXPECT_FALSE(port.Active());
+        holder.release();
     }
-    holder.close();
     OpenPort(port, ResolvePortArgument(QStringLiteral("pa1")));
     EXPECT_TRUE(port.Active());
+}
+
+// A device that is no serial terminal is refused as such, and neither the open nor the look
+// for the reason afterwards opens it. The nodes carry /dev/null's and /dev/zero's numbers.
+TEST(PortAccess, ADeviceThatIsNoSerialPortIsRefusedWithoutBeingOpened)
+{
+    const TDeviceNode null(QStringLiteral("pa-null"), 1, 3);
+    const TDeviceNode zero(QStringLiteral("pa-zero"), 1, 5);
+    if (!null.Made() || !zero.Made())
+        GTEST_SKIP() << "making device nodes needs root";
+    TOpenWatch watch(TDeviceNode::Folder());
+    ASSERT_TRUE(watch.IsValid());
+    for (const QString &path : {null.Path(), zero.Path()}) {
+        SCOPED_TRACE(path.toStdString());
+        TComPort port;
+        const TPortTarget target = ResolvePortArgument(path);
+        try {
+            OpenPort(port, target);
+            ADD_FAILURE() << "opened";
+        } catch (const TCliFailure &f) {
+            EXPECT_EQ(f.ExitCode(), 2);
+            EXPECT_EQ(f.Message(), PortProblemMessage(TPortProblem::NotSerial, target, QString()));
+        }
+        EXPECT_TRUE(GatherPortFacts(target).notSerial);
+        EXPECT_EQ(watch.Opened(), QStringList());
+    }
 }
 
 } // namespace

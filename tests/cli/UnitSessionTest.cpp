@@ -112,6 +112,25 @@ TEST_F(UnitSessionTest, RepliesAmongReportsInPiecesAndOutOfTurnAreTakenByTheirIn
     EXPECT_EQ(unit.commands, expected);
 }
 
+// Line noise: "3,10,…" with a byte lost is "3,0,…". A parameter reply whose index names no
+// parameter, arriving while no parameter request waits, touches nothing and the read goes on.
+TEST_F(UnitSessionTest, AParameterReplyOfNoParameterWhileNoneIsAwaitedIsIgnored)
+{
+    unit.answer = [](const QByteArray &command) -> QByteArray {
+        if (command == "11")
+            return "11,1,7\r\n3,0,1\r\n3,-1,2\r\n3,17,3\r\n3,5,4\r\n";
+        if (command == "8")
+            return {}; // the serial number does not come
+        return Plain(command);
+    };
+    TUnitSession session(port, QStringLiteral("us0"), 2000);
+    session.Connect();
+    const TParamValues values = session.ReadParameters();
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(values[size_t(n - 1)], 10 * n) << n;
+    EXPECT_FALSE(session.Serial().has_value());
+}
+
 TEST_F(UnitSessionTest, TheVersionIsAskedAgainAtTheWindowsPaceUntilTheUnitAnswers)
 {
     int asked = 0;

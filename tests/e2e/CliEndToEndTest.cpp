@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: MIT
 // tandor-cli against tandor-sim over a real pseudo-terminal: read then verify, a change in the
 // unit, write with and without --store (the lines on the wire, the stored set across a
-// restart), a firmware 1.0 unit, refused files, a missing, a held and a silent port, and a
-// termination signal in the middle of a wait.
+// restart), a firmware 1.0 unit, refused files, a missing, a held and a silent port, a device
+// that is no serial port, line noise in a reply, the last command let out before the port
+// closes, and a termination signal in the middle of a wait.
 #include "SimProcess.h"
 #include "core/PortPaths.h"
 #include "core/SetChecks.h"
 #include "link/ComPort.h"
+#include "ports/PortHolders.h"
 #include "storage/SettingsFileMngr.h"
 #include "support/CommaLocale.h"
+#include "support/DeviceNodes.h"
+#include "support/PtyPeer.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -42,20 +46,13 @@ struct TCliRun
     qint64 ms = 0;
 };
 
-// environment: variables set for this run (NAME=value).
 TCliRun RunCli(const QStringList &arguments, int timeoutMs = 20000,
-               const QStringList &environment = {})
+               const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess cli;
     cli.setProgram(CliPath());
-    if (!environment.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const QString &setting : environment)
-            env.insert(setting.section(QLatin1Char('='), 0, 0),
-                       setting.section(QLatin1Char('='), 1));
-        cli.setProcessEnvironment(env);
-    }
     cli.setArguments(arguments);
+    cli.setProcessEnvironment(environment);
     QElapsedTimer clock;
     clock.start();
     cli.start();
@@ -362,8 +359,9 @@ TEST_F(CliEndToEndTest, UnderACommaLocaleNumbersAreTheSameAndAFileIsRefusedBefor
         const TCommaLocale german; // only to learn that the locale is there
         ASSERT_COMMA_LOCALE(german);
     }
-    const QStringList german = {QStringLiteral("LC_ALL=de_DE.UTF-8"),
-                                QStringLiteral("LANG=de_DE.UTF-8")};
+    QProcessEnvironment german = QProcessEnvironment::systemEnvironment();
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    german.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
     auto sim = StartSim();
     const QString file = TestHome() + QStringLiteral("/german.tconf");
     const TCliRun read = RunCli({"read", "--port", port, "-o", file}, 20000, german);
@@ -440,6 +438,133 @@ TEST_F(CliEndToEndTest, AMissingOrHeldPortEndsWithExitTwoNamingThePortAndTheReas
     EXPECT_TRUE(sim->Commands().isEmpty());
     // By its device path the same port works once it is free.
     EXPECT_EQ(RunCli({"store", "--port", device}).exitCode, 0);
+}
+
+// The held check looks at the device itself: a process that has it open, with no lock file
+// and no exclusive access (a terminal program, a `cat`), holds it under its device path as
+// under its name.
+TEST_F(CliEndToEndTest, APortAnotherProcessHasOpenIsRefusedUnderItsDevicePathToo)
+{
+    auto sim = StartSim();
+    const QString device = QFileInfo(PortDevicePath(port)).canonicalFilePath();
+    TOtherProgramHolding holder(device);
+    ASSERT_TRUE(holder.Holding());
+    for (const QString &argument : {port, device}) {
+        SCOPED_TRACE(argument.toStdString());
+        const TCliRun held = RunCli({"store", "--port", argument});
+        EXPECT_EQ(held.exitCode, 2);
+        EXPECT_TRUE(held.err.contains(QStringLiteral("in use by another program")))
+            << held.err.toStdString();
+    }
+    EXPECT_TRUE(sim->Commands().isEmpty());
+}
+
+// /dev/null, /dev/watchdog (whose open arms the machine's watchdog) and their kind are no
+// serial ports: refused with the port-problem message, and never opened, not even to find out
+// why. The nodes carry the numbers of /dev/null and /dev/zero, in the test's own folder.
+TEST_F(CliEndToEndTest, ADeviceThatIsNoSerialPortIsRefusedWithoutBeingOpened)
+{
+    const TDeviceNode null(QStringLiteral("cli-null"), 1, 3);
+    const TDeviceNode zero(QStringLiteral("cli-zero"), 1, 5);
+    if (!null.Made() || !zero.Made())
+        GTEST_SKIP() << "making device nodes needs root";
+    const QString link = VirtualPortsFolder() + QStringLiteral("/clinull");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(null.Path(), link));
+    TOpenWatch watch(TDeviceNode::Folder());
+    ASSERT_TRUE(watch.IsValid());
+    for (const QString &argument : {null.Path(), zero.Path(), QStringLiteral("clinull")}) {
+        SCOPED_TRACE(argument.toStdString());
+        const TCliRun run = RunCli({"read", "--port", argument});
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.err.contains(QStringLiteral("port ") + argument)) << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("not a serial port"))) << run.err.toStdString();
+        EXPECT_TRUE(run.out.isEmpty());
+        EXPECT_EQ(watch.Opened(), QStringList());
+    }
+    QFile::remove(link);
+}
+
+// A byte lost on the line turns "3,10,…" into "3,0,…": a parameter reply with index 0, here
+// while no parameter request is waiting (after the version reply). It is ignored, and the
+// read goes on to the end.
+TEST_F(CliEndToEndTest, AParameterReplyWithAnIndexOfNoParameterIsIgnored)
+{
+    TPtyPeer unit(QStringLiteral("clinoise0"));
+    ASSERT_TRUE(unit.IsValid());
+    QProcess cli;
+    cli.setProgram(CliPath());
+    cli.setArguments({"read", "--port", unit.PortName(), "--timeout", "5"});
+    cli.start();
+    ASSERT_TRUE(cli.waitForStarted(5000));
+    QByteArray pending;
+    const auto answer = [&] {
+        pending += unit.ReadAvailable();
+        unit.ClearReceived();
+        qsizetype end;
+        while ((end = pending.indexOf('\r')) >= 0) {
+            const QByteArray command = pending.left(end);
+            pending.remove(0, end + 1);
+            if (command == "11")
+                unit.Write("11,2,0\r\n3,0,1\r\n3,-1,1\r\n3,17,1\r\n");
+            else if (command == "8")
+                unit.Write("8,N1\r\n3,0,7\r\n");
+            else if (command.startsWith("3,"))
+                unit.Write("3," + command.mid(2) + ",1\r\n");
+        }
+        return cli.state() == QProcess::NotRunning;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(answer, 20000));
+    EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(cli.exitCode(), 0) << cli.readAllStandardError().toStdString();
+    EXPECT_TRUE(cli.readAllStandardOutput().contains("\"GainA\": 1,"));
+}
+
+// store, revert and write --store end with a command the unit must get whole: the port is
+// closed only once its bytes have left the line (tcdrain), before the line settings saved at
+// open are put back and the descriptor closed. The calls of tandor-cli are recorded by the
+// test kit's recorder, preloaded into it.
+TEST_F(CliEndToEndTest, TheLastCommandLeavesTheLineBeforeThePortIsPutBackAndClosed)
+{
+    auto sim = StartSim();
+    const QString device = QFileInfo(PortDevicePath(port)).canonicalFilePath();
+    const QString file = WriteSet(QStringLiteral("drain.tconf"), kFactory);
+    const QString log = TestHome() + QStringLiteral("/line-calls.log");
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(TANDOR_LINE_RECORDER_PATH));
+    environment.insert(QStringLiteral("TANDOR_LINE_DEVICE"), device);
+    environment.insert(QStringLiteral("TANDOR_LINE_LOG"), log);
+    // A sanitizer build wants its runtime first among the libraries; the recorder comes first.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) +
+                           QStringLiteral("verify_asan_link_order=0"));
+    const struct
+    {
+        QStringList arguments;
+        const char *last;
+    } cases[] = {
+        {{"store", "--port", port}, "6,2,1\\r"},
+        {{"revert", "--port", port}, "5,2,1\\r"},
+        {{"write", "--port", port, file, "--store"}, "6,2,1\\r"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        QFile::remove(log);
+        const TCliRun run = RunCli(c.arguments, 20000, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        QFile calls(log);
+        ASSERT_TRUE(calls.open(QIODevice::ReadOnly)) << "nothing recorded";
+        const QStringList events =
+            QString::fromLatin1(calls.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QString lastWrite = QStringLiteral("write ") + QString::fromLatin1(c.last);
+        const qsizetype at = events.lastIndexOf(lastWrite);
+        ASSERT_GE(at, 0) << events.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(events.mid(at),
+                  (QStringList{lastWrite, QStringLiteral("tcdrain"),
+                               QStringLiteral("tcsetattr TCSANOW"), QStringLiteral("close")}))
+            << events.join(QStringLiteral(" | ")).toStdString();
+    }
 }
 
 TEST_F(CliEndToEndTest, ASilentUnitEndsWithExitThreeAfterTheTimeout)

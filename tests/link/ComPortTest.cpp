@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
-// The serial port over a real pseudo-terminal: line settings, exclusive access, event
-// delivery and its end at Close, a far end that vanishes, a port Qt stopped reading, the
-// bounded output queue and the line-error counters.
+// The serial port over a real pseudo-terminal: line settings, exclusive access, devices that
+// are no serial line, event delivery and its end at Close, a far end that vanishes, a port Qt
+// stopped reading, the bounded output queue, the wait for written bytes at close and the
+// line-error counters.
 #include "link/ComPort.h"
 #include "core/Errors.h"
 #include "core/PortPaths.h"
 #include "ports/PortHolders.h"
 #include "ports/PortProbe.h"
+#include "support/DeviceNodes.h"
 #include "support/PtyPeer.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 #include <QSocketNotifier>
 #include <QTest>
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <fcntl.h>
@@ -63,6 +66,22 @@ protected:
 
     // Lets the message loop run for a while, for checks that something does NOT happen.
     static void Settle(int ms = 60) { QTest::qWait(ms); }
+
+    // Tries to open the port every few milliseconds, as the connection timer does, until it
+    // opens: within about a second of a holder letting go, when the last look for holders
+    // has run out.
+    bool OpensOnRetry()
+    {
+        return QTest::qWaitFor(
+            [&] {
+                try {
+                    port.Open();
+                } catch (const TError &) {
+                }
+                return port.Active();
+            },
+            TComPort::kHeldCheckMs + 2000);
+    }
 
     TPtyPeer peer{QStringLiteral("cp0")};
     TComPort port;
@@ -114,7 +133,6 @@ TEST_F(ComPortTest, PortsThatCannotBeOpenedThrowAndStayClosed)
         {"a parent folder", QStringLiteral("..")},
         {"a control character", QStringLiteral("cp0\n")},
         {"a dangling virtual port", peer.PortName() + QStringLiteral("x")},
-        {"not a serial device", QStringLiteral("null")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -124,6 +142,61 @@ TEST_F(ComPortTest, PortsThatCannotBeOpenedThrowAndStayClosed)
     }
     EXPECT_EQ(opens, 0);
     EXPECT_EQ(closes, 0);
+}
+
+// Opening is what acts on some devices (a watchdog starts counting and reboots the machine
+// when closed without its magic character); /dev/tty or /dev/console would take over a
+// terminal. What is no serial terminal is refused from its node alone, whichever name or path
+// leads to it, and nothing ever opens it. The nodes carry the numbers of /dev/null and
+// /dev/zero, made in the test's own folder.
+TEST_F(ComPortTest, DevicesThatAreNoSerialTerminalAreRefusedBeforeAnythingOpensThem)
+{
+    const TDeviceNode null(QStringLiteral("null"), 1, 3);
+    const TDeviceNode zero(QStringLiteral("zero"), 1, 5);
+    if (!null.Made() || !zero.Made())
+        GTEST_SKIP() << "making device nodes needs root";
+    const QString link = VirtualPortsFolder() + QStringLiteral("/cpnull");
+    ASSERT_TRUE(QFile::link(null.Path(), link));
+    TOpenWatch watch(TDeviceNode::Folder());
+    ASSERT_TRUE(watch.IsValid());
+
+    const struct
+    {
+        const char *why;
+        std::function<void()> choose;
+    } cases[] = {
+        {"a virtual port that leads to it",
+         [&] {
+             port.SetPortName(QStringLiteral("cpnull"));
+         }},
+        {"its path",
+         [&] {
+             port.SetDevicePath(null.Path());
+         }},
+        {"the path of a link to it",
+         [&] {
+             port.SetDevicePath(link);
+         }},
+        {"another device of another class",
+         [&] {
+             port.SetDevicePath(zero.Path());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        c.choose();
+        try {
+            port.Open();
+            ADD_FAILURE() << "opened";
+        } catch (const TError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("not a serial port")))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(port.Active());
+        EXPECT_EQ(watch.Opened(), QStringList());
+    }
+    EXPECT_EQ(opens, 0);
+    QFile::remove(link);
 }
 
 // A path typed on the command line names the device itself; a relative one is refused, and
@@ -168,8 +241,7 @@ TEST_F(ComPortTest, APortHeldByAnotherProgramCannotBeOpenedUntilItIsFree)
     EXPECT_FALSE(port.Active());
 
     holder.close();
-    port.Open();
-    EXPECT_TRUE(port.Active());
+    EXPECT_TRUE(OpensOnRetry());
 
     // And the other way round: while the program has it, nobody else gets it.
     QSerialPort intruder;
@@ -179,24 +251,22 @@ TEST_F(ComPortTest, APortHeldByAnotherProgramCannotBeOpenedUntilItIsFree)
 
 // The port is refused whenever the port list would call it held, whatever the holder did or
 // did not take: a plain open descriptor in another process (a terminal program, a `cat`), or
-// a lock file of the virtual port's own name owned by a live process. Once the holder lets
-// go the port opens. The far end of a pseudo-terminal that keeps its slave open (as the
-// simulator does) holds nothing.
+// a fresh lock file of the virtual port's own name, taken by a program of ours that works with
+// terminals and is about to open the port. Once the holder lets go the port opens at the next
+// try after the last look's answer has run out. The far end of a pseudo-terminal that keeps
+// its slave open (as the simulator does) holds nothing.
 TEST_F(ComPortTest, APortHeldAsThePortListSeesItIsRefusedUntilLetGo)
 {
-    const QString lockPath = [this] {
-        for (const QString &folder : SerialLockFolders()) {
-            if (QFileInfo(folder).isDir() && QFileInfo(folder).isWritable())
-                return folder + QLatin1Char('/') + SerialLockFileName(peer.LinkPath());
-        }
-        return QString();
-    }();
+    const TPrivateLockFolder locks;
+    TPtyPeer otherLine(QStringLiteral("cp0other"));
+    ASSERT_TRUE(otherLine.IsValid());
     struct THolder
     {
         std::function<void()> take;
         std::function<void()> release;
     };
     std::unique_ptr<TOtherProgramHolding> other;
+    QString lockPath;
     const struct
     {
         const char *why;
@@ -210,16 +280,16 @@ TEST_F(ComPortTest, APortHeldAsThePortListSeesItIsRefusedUntilLetGo)
           [&] {
               other.reset();
           }}},
-        {"a live process owns the lock file of the virtual port",
+        {"a program about to open the port owns the lock file of the virtual port",
          {[&] {
-              if (lockPath.isEmpty())
-                  GTEST_SKIP() << "no writable lock folder";
-              QFile lock(lockPath);
-              ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-              lock.write(QByteArray::number(qint64(::getppid())).rightJustified(10) + "\n");
+              other = std::make_unique<TOtherProgramHolding>(otherLine.SlavePath());
+              ASSERT_TRUE(other->Holding());
+              lockPath = locks.Lock(peer.LinkPath(), other->Pid());
+              ASSERT_FALSE(lockPath.isEmpty());
           },
           [&] {
               QFile::remove(lockPath);
+              other.reset();
           }}},
     };
     for (const auto &c : cases) {
@@ -228,8 +298,7 @@ TEST_F(ComPortTest, APortHeldAsThePortListSeesItIsRefusedUntilLetGo)
         EXPECT_THROW(port.Open(), TError);
         EXPECT_FALSE(port.Active());
         c.holder.release();
-        port.Open();
-        EXPECT_TRUE(port.Active());
+        EXPECT_TRUE(OpensOnRetry());
         port.Close();
     }
     EXPECT_EQ(opens, int(std::size(cases)));
@@ -244,6 +313,101 @@ TEST_F(ComPortTest, APortHeldAsThePortListSeesItIsRefusedUntilLetGo)
     EXPECT_TRUE(far.Active());
     far.Close();
     QFile::remove(VirtualPortsFolder() + QLatin1Char('/') + farName);
+}
+
+// The look for other holders is made for the device itself: a process that has the
+// pseudo-terminal open (no lock file, no exclusive access) holds it under its virtual port's
+// name, its own path, the path of the link and of any other link to it.
+TEST_F(ComPortTest, APortHeldByAnotherProgramIsRefusedUnderEveryNameThatLeadsToIt)
+{
+    const QString otherLink = TestHome() + QStringLiteral("/cp0-link");
+    QFile::remove(otherLink);
+    ASSERT_TRUE(QFile::link(peer.SlavePath(), otherLink));
+    TOtherProgramHolding holder(peer.SlavePath());
+    ASSERT_TRUE(holder.Holding());
+    const struct
+    {
+        const char *why;
+        std::function<void()> choose;
+    } cases[] = {
+        {"the virtual port's name",
+         [&] {
+             port.SetPortName(peer.PortName());
+         }},
+        {"the device's own path",
+         [&] {
+             port.SetDevicePath(peer.SlavePath());
+         }},
+        {"the virtual port's link",
+         [&] {
+             port.SetDevicePath(peer.LinkPath());
+         }},
+        {"a link of its own",
+         [&] {
+             port.SetDevicePath(otherLink);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        c.choose();
+        try {
+            port.Open();
+            ADD_FAILURE() << "a held port opened";
+        } catch (const TError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("in use by another program")))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(port.Active());
+    }
+    holder.Stop();
+    port.Close(); // forgets the answer of the last look
+    port.Open();
+    EXPECT_TRUE(port.Active());
+    QFile::remove(otherLink);
+}
+
+// While the saved port is held, the connection timer tries it every 150 ms for as long as the
+// window is open. Each try does not look through every process's descriptors again: one look
+// a second at most. Once the holder has let go, the port opens within about a second.
+TEST_F(ComPortTest, WhileAPortIsHeldItsRetriesLookForHoldersAtMostOnceASecond)
+{
+    TOtherProgramHolding holder(peer.SlavePath());
+    ASSERT_TRUE(holder.Holding());
+    QElapsedTimer clock;
+    clock.start();
+    const quint64 scans0 = ProcScanCount();
+    for (int i = 0; i < 20; ++i)
+        EXPECT_THROW(port.Open(), TError);
+    const quint64 scans = ProcScanCount() - scans0;
+    EXPECT_GE(scans, 1u);
+    EXPECT_LE(scans, 1 + quint64(clock.elapsed() / TComPort::kHeldCheckMs));
+
+    holder.Stop();
+    clock.restart();
+    ASSERT_TRUE(OpensOnRetry());
+    EXPECT_LE(clock.elapsed(), TComPort::kHeldCheckMs + 500);
+}
+
+TEST(DrainTimeout, ScalesWithTheQueuedBytesAndTheLineSpeed)
+{
+    const struct
+    {
+        qint64 bytes;
+        qint32 baud;
+        qint64 ms;
+    } cases[] = {
+        {0, 115200, 100},       // nothing queued: the FIFO's and the adapter's slack only
+        {6, 115200, 102},       // "6,2,1\r": 60 bits, under a millisecond on the line
+        {11520, 115200, 2100},  // a second's worth, twice
+        {960, 9600, 2100},      // the same second at 9600 baud
+        {65536, 115200, 11478}, // the whole output queue
+        {960, 0, 2100},         // no speed known: 9600 baud
+        {-5, 115200, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.bytes) + " bytes at " + std::to_string(c.baud));
+        EXPECT_EQ(DrainTimeoutMs(c.bytes, c.baud), c.ms);
+    }
 }
 
 // Once open, the device is ours alone: another program without privileges gets EBUSY from

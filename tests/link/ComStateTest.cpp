@@ -5,6 +5,7 @@
 #include "core/ComStates.h"
 #include "link/ComPort.h"
 #include "ports/PortHolders.h"
+#include "ports/PortProbe.h"
 #include "storage/KVTRegStore.h"
 #include "support/PtyPeer.h"
 #include "support/RecordingSeam.h"
@@ -529,6 +530,25 @@ TEST_F(ComStateTest, ABusyPortWarnsOnceThenTheTimerGetsItWhenItIsFree)
         EXPECT_TRUE(peer.WaitFor("11\r", 3000));
         EXPECT_EQ(seam->messages.size(), 1u);
     }
+}
+
+// While the saved port is held by another program, every tick tries it again, for as long as
+// the window is open. A try does not look through every process's descriptors each time: at
+// most once a second.
+TEST_F(ComStateTest, WhileTheSavedPortIsHeldTheTicksLookForHoldersAtMostOnceASecond)
+{
+    TOtherProgramHolding holder(peer.SlavePath());
+    ASSERT_TRUE(holder.Holding());
+    QElapsedTimer clock;
+    clock.start();
+    const quint64 scans0 = ProcScanCount();
+    for (int i = 0; i < 20; ++i)
+        Tick();
+    EXPECT_FALSE(form->ComPort1->Active());
+    EXPECT_LE(ProcScanCount() - scans0, 1 + quint64(clock.elapsed() / TComPort::kHeldCheckMs));
+    holder.Stop();
+    form->tmComState->start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ComPort1->Active(); }, 3000));
 }
 
 TEST_F(ComStateTest, StoreSendsOnceAndShowsTheIndicationForASecond)

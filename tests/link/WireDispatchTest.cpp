@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -55,5 +58,40 @@ INSTANTIATE_TEST_SUITE_P(
         DispatchCase{"SingleField", "OK", K::None}, DispatchCase{"IdAlone", "11", K::None},
         DispatchCase{"Blank", "   ", K::None}, DispatchCase{"Empty", "", K::None}),
     [](const testing::TestParamInfo<DispatchCase> &info) { return std::string(info.param.name); });
+
+// The one check of a parameter reply's index that the window and tandor-cli share: only 1 to
+// 16 names a parameter. A byte lost on the line makes "3,10,…" into "3,0,…" or "3,1,…".
+TEST(ReplyParamIndex, NamesOneOfTheSixteenParametersOrNone)
+{
+    const struct
+    {
+        const char *field;
+        std::optional<int32_t> index;
+    } cases[] = {
+        {"1", 1},
+        {"16", 16},
+        {"7", 7},
+        {"+5", 5},
+        {"$10", 16},
+        {"0x1", 1},
+        {"0", std::nullopt},
+        {"17", std::nullopt},
+        {"-1", std::nullopt},
+        {"-15", std::nullopt},
+        {"2147483647", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"-2147483648", std::nullopt},
+        {"$11", std::nullopt},
+        {"", std::nullopt},
+        {"abc", std::nullopt},
+        {"1a", std::nullopt},
+        {" 1", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.field);
+        EXPECT_EQ(ReplyParamIndex(QByteArrayView(c.field)), c.index);
+        EXPECT_EQ(ReplyParamIndex(QString::fromLatin1(c.field)), c.index);
+    }
+}
 
 } // namespace

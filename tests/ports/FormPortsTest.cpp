@@ -3,14 +3,17 @@
 // terminals published as virtual ports standing in for serial adapters.
 #include "ui/TandorMain.h"
 
+#include "core/PortPaths.h"
 #include "link/ComPort.h"
 #include "ports/DeviceNotifier.h"
+#include "support/DeviceNodes.h"
 #include "support/PtyPeer.h"
 #include "support/RecordingSeam.h"
 #include "ui/ComboBox.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -162,6 +165,35 @@ TEST_F(FormPortsTest, OwnPortPulledAndPluggedBackIsReopened)
     EXPECT_TRUE(QTest::qWaitFor([&] { return fForm->ComPort1->Active(); }, 5000));
     EXPECT_EQ(fForm->fComPort, QStringLiteral("intf2"));
     EXPECT_TRUE(fSeam->messages.empty());
+}
+
+// The list showed a virtual port that has since been made to lead to a device that is no
+// serial terminal (/dev/null's numbers here, a node in the test's own folder). Picking it
+// warns as for any port that cannot be opened, and the device is never opened, neither by the
+// pick nor by the timer's retries.
+TEST_F(FormPortsTest, PickingAPortThatLeadsToNoSerialTerminalWarnsWithoutOpeningIt)
+{
+    const TDeviceNode null(QStringLiteral("form-null"), 1, 3);
+    if (!null.Made())
+        GTEST_SKIP() << "making device nodes needs root";
+    const QString link = VirtualPortsFolder() + QStringLiteral("/fpnull");
+    QFile::remove(link);
+    ASSERT_TRUE(QFile::link(null.Path(), link));
+    TOpenWatch watch(TDeviceNode::Folder());
+    ASSERT_TRUE(watch.IsValid());
+    fForm->tmComState->stop();
+    fForm->ComComboBox1->ClearItems();
+    fForm->ComComboBox1->AddItem(VirtualEntry(QStringLiteral("fpnull")));
+    fForm->ComComboBox1->SetItemIndex(0);
+    fForm->ComComboBox1Change();
+    ASSERT_EQ(fSeam->messages.size(), 1u);
+    EXPECT_EQ(fSeam->messages.at(0).text, QStringLiteral("Could not open selected COM-port"));
+    for (int i = 0; i < 3; ++i)
+        fForm->tmComStateTimer();
+    EXPECT_FALSE(fForm->ComPort1->Active());
+    EXPECT_EQ(watch.Opened(), QStringList());
+    fForm->tmComState->stop();
+    QFile::remove(link);
 }
 
 } // namespace

@@ -2,6 +2,12 @@
 // Other programs that hold a serial device, for tests of the "port in use" rule.
 #pragma once
 
+#include "ports/PortProbe.h"
+#include "support/TestEnv.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QString>
@@ -36,6 +42,7 @@ public:
     ~TOtherProgramHolding() { Stop(); }
 
     bool Holding() const { return fHolding; }
+    qint64 Pid() const { return fProcess.processId(); }
     void Stop()
     {
         if (fProcess.state() != QProcess::NotRunning) {
@@ -48,6 +55,50 @@ public:
 private:
     QProcess fProcess;
     bool fHolding = false;
+};
+
+// Lock files in a folder of the test's own instead of the system's lock folders, for as long
+// as the object lives.
+class TPrivateLockFolder
+{
+public:
+    TPrivateLockFolder() : fFolder(TestHome() + QStringLiteral("/locks"))
+    {
+        QDir(fFolder).removeRecursively();
+        QDir().mkpath(fFolder);
+        SetSerialLockFolders({fFolder});
+    }
+    ~TPrivateLockFolder()
+    {
+        SetSerialLockFolders({});
+        QDir(fFolder).removeRecursively();
+    }
+    TPrivateLockFolder(const TPrivateLockFolder &) = delete;
+    TPrivateLockFolder &operator=(const TPrivateLockFolder &) = delete;
+
+    // Writes the lock file of devicePath naming pid, as serial programs write it ("      1234"
+    // and a line end), as if written ageSeconds ago, belonging to user uid (-1: ours).
+    // Returns its path, or empty text when it could not be written.
+    QString Lock(const QString &devicePath, qint64 pid, int ageSeconds = 0, int uid = -1) const
+    {
+        const QString path = fFolder + QLatin1Char('/') + SerialLockFileName(devicePath);
+        QFile lock(path);
+        if (!lock.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return {};
+        lock.write(QByteArray::number(pid).rightJustified(10) + "\n");
+        lock.flush();
+        if (ageSeconds != 0 &&
+            !lock.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-ageSeconds),
+                              QFileDevice::FileModificationTime))
+            return {};
+        lock.close();
+        if (uid >= 0 && ::chown(QFile::encodeName(path).constData(), uid_t(uid), gid_t(-1)) != 0)
+            return {};
+        return path;
+    }
+
+private:
+    QString fFolder;
 };
 
 // A separate process that plays the far end of a pseudo-terminal line and keeps the slave

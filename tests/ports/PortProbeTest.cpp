@@ -2,6 +2,7 @@
 #include "ports/PortProbe.h"
 
 #include "PortHolders.h"
+#include "support/DeviceNodes.h"
 #include "support/PtyPeer.h"
 #include "support/TestEnv.h"
 
@@ -13,6 +14,8 @@
 #include <QSerialPort>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <termios.h>
 #include <unistd.h>
 
@@ -62,35 +65,97 @@ TEST(SerialLockFile, IsTheOneQtSerialPortTakes)
     }
 }
 
-TEST(SerialLockFile, OfADeadProcessHoldsNothing)
+TEST(SerialLockFile, CountsOnlyForAnOwnerThatHoldsTheDevice)
 {
-    TPtyPeer peer(QStringLiteral("stalepeer"));
-    ASSERT_TRUE(peer.IsValid());
-    QString folder;
-    for (const QString &candidate : SerialLockFolders()) {
-        if (QFileInfo(candidate).isDir() && QFileInfo(candidate).isWritable()) {
-            folder = candidate;
-            break;
-        }
-    }
-    if (folder.isEmpty())
-        GTEST_SKIP() << "no writable lock folder";
-    QFile lock(folder + QLatin1Char('/') + SerialLockFileName(peer.LinkPath()));
-    const auto write = [&](const QByteArray &content) {
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        lock.write(content);
-        lock.close();
+    const TLockFacts none;
+    struct Case
+    {
+        const char *why;
+        TLockFacts facts;
+        bool counts;
     };
-    // Above the largest process id Linux hands out (2^22), so no process has it.
-    write("   4999999\n");
-    EXPECT_FALSE(HeldByLockFile(peer.LinkPath()));
-    EXPECT_TRUE(Free(peer.LinkPath()));
-    write(QByteArray::number(qint64(::getppid())) + "\napp\nhost\n");
-    EXPECT_TRUE(HeldByLockFile(peer.LinkPath()));
-    EXPECT_FALSE(Free(peer.LinkPath()));
-    write("not a process id\n");
-    EXPECT_FALSE(HeldByLockFile(peer.LinkPath()));
-    lock.remove();
+    // alive, seen, has device, same user, uses a terminal, fresh
+    const Case cases[] = {
+        {"dead owner", {false, true, true, true, true, true}, false},
+        {"the owner has the device open", {true, true, true, false, false, false}, true},
+        {"a reused number: alive, seen, without the device",
+         {true, true, false, true, true, false},
+         false},
+        {"a lock just taken by a terminal program of the lock's user",
+         {true, true, false, true, true, true},
+         true},
+        {"just taken, but by a process that uses no terminal",
+         {true, true, false, true, false, true},
+         false},
+        {"planted for another user's process", {true, true, false, false, true, true}, false},
+        {"hidden owner of the lock's user that uses a terminal",
+         {true, false, false, true, true, false},
+         true},
+        {"hidden owner of another user", {true, false, false, false, true, false}, false},
+        {"hidden owner that uses no terminal", {true, false, false, true, false, true}, false},
+    };
+    EXPECT_FALSE(LockCounts(none));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(LockCounts(c.facts), c.counts);
+    }
+}
+
+// Lock files in a folder of the test's own. A lock counts when its owner has the device open,
+// or, while fresh, when a terminal program of the lock's own user took it to open the device
+// next; a stale lock whose number a process reused, a planted one, and one of a dead process
+// hide nothing: the port is listed and opens.
+TEST(SerialLockFile, HoldsThePortOnlyForAnOwnerThatHasOrIsAboutToOpenIt)
+{
+    const TPrivateLockFolder locks;
+    TPtyPeer peer(QStringLiteral("lockrule"));
+    TPtyPeer otherLine(QStringLiteral("lockother"));
+    ASSERT_TRUE(peer.IsValid() && otherLine.IsValid());
+    // A terminal program that has another line open and not this one.
+    TOtherProgramHolding terminalUser(otherLine.SlavePath());
+    ASSERT_TRUE(terminalUser.Holding());
+    const qint64 stale = 3600;
+    struct Case
+    {
+        const char *why;
+        std::function<qint64()> owner;
+        int ageSeconds;
+        int uid;
+        bool held;
+    };
+    std::unique_ptr<TOtherProgramHolding> holder;
+    const Case cases[] = {
+        {"the owner has the device open",
+         [&] {
+             holder = std::make_unique<TOtherProgramHolding>(peer.SlavePath());
+             return holder->Holding() ? holder->Pid() : 0;
+         },
+         int(stale), -1, true},
+        {"fresh, taken by a terminal program about to open it", [&] { return terminalUser.Pid(); },
+         0, -1, true},
+        {"stale, its number now a terminal program's", [&] { return terminalUser.Pid(); },
+         int(stale), -1, false},
+        {"planted for a process of another user", [&] { return terminalUser.Pid(); }, 0, 65534,
+         false},
+        {"naming this test's parent, which has no such device", [] { return qint64(::getppid()); },
+         int(stale), -1, false},
+        {"of a dead process", [] { return qint64(4999999); }, 0, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        const qint64 pid = c.owner();
+        ASSERT_GT(pid, 0);
+        for (const QString &path : {peer.LinkPath(), peer.SlavePath()}) {
+            const QString lock = locks.Lock(path, pid, c.ageSeconds, c.uid);
+            ASSERT_FALSE(lock.isEmpty());
+            EXPECT_EQ(HeldByLockFile(path), c.held) << qPrintable(path);
+            if (!holder) {
+                EXPECT_EQ(Free(peer.LinkPath()), !c.held) << qPrintable(path);
+            }
+            QFile::remove(lock);
+        }
+        holder.reset();
+    }
 }
 
 TEST(PortProbe, FreePseudoTerminalPassesThroughLinkAndTarget)
@@ -185,6 +250,36 @@ TEST(PortProbe, WhatIsNoTerminalOrNotThereIsNotAPort)
     };
     for (const auto &c : cases)
         EXPECT_FALSE(Free(c.path)) << c.label;
+}
+
+// Only serial terminals count, decided from the node: device nodes with the numbers of
+// /dev/null, /dev/zero, /dev/tty, /dev/console, /dev/ptmx and two virtual consoles, made in the
+// test's own folder and never opened, are none; a pseudo-terminal is one, through its link too.
+TEST(PortProbe, OnlySerialTerminalsAreSerialDeviceNodes)
+{
+    const struct
+    {
+        const char *name;
+        unsigned majorNumber;
+        unsigned minorNumber;
+    } nodes[] = {
+        {"null", 1, 3}, {"zero", 1, 5}, {"tty", 5, 0},  {"console", 5, 1},
+        {"ptmx", 5, 2}, {"tty0", 4, 0}, {"tty1", 4, 1},
+    };
+    TOpenWatch watch(TDeviceNode::Folder());
+    ASSERT_TRUE(watch.IsValid());
+    for (const auto &n : nodes) {
+        SCOPED_TRACE(n.name);
+        const TDeviceNode node(QString::fromLatin1(n.name), n.majorNumber, n.minorNumber);
+        if (!node.Made())
+            GTEST_SKIP() << "making device nodes needs root";
+        EXPECT_FALSE(IsSerialDeviceNode(node.Path()));
+    }
+    EXPECT_EQ(watch.Opened(), QStringList());
+    TPtyPeer peer(QStringLiteral("nodepeer"));
+    ASSERT_TRUE(peer.IsValid());
+    EXPECT_TRUE(IsSerialDeviceNode(peer.SlavePath()));
+    EXPECT_TRUE(IsSerialDeviceNode(peer.LinkPath()));
 }
 
 TEST(PortProbe, PseudoTerminalWhoseFarEndClosedIsNotAPort)
