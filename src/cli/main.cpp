@@ -8,6 +8,7 @@
 // standard error. Exit codes: see TCliExit.
 #include "cli/CliArgs.h"
 #include "cli/CliFailure.h"
+#include "cli/CliOutput.h"
 #include "cli/PortAccess.h"
 #include "cli/SetChecks.h"
 #include "cli/UnitSession.h"
@@ -153,8 +154,9 @@ int RunWithUnit(const TCliArgs &args)
         FillTable(table, unit);
         TSettingsFileMngr manager;
         manager.UpdateSettings(table, session.Major(), session.Minor());
-        if (args.file.isEmpty()) {
-            const QByteArray bytes = WriteSettingsJson(manager.Document());
+        if (OutputIsStandardOutput(args.file)) {
+            const QByteArray bytes = SettingsBytesForOutput(WriteSettingsJson(manager.Document()),
+                                                            StandardOutputIsRegularFile());
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
             std::fflush(stdout);
         } else {
