@@ -153,9 +153,9 @@ void TMerrowMainForm::ReportRxError(const QString &className, const QString &mes
     QMetaObject::invokeMethod(
         this,
         [this, className, message] {
-            fSeam->ShowMessage(nullptr, TMessageKind::Plain,
+            Seam().ShowMessage(nullptr, TMessageKind::Plain,
                                QStringLiteral("Exception class name = ") + className);
-            fSeam->ShowMessage(nullptr, TMessageKind::Plain,
+            Seam().ShowMessage(nullptr, TMessageKind::Plain,
                                QStringLiteral("Exception message = ") + message);
             fRxErrorReportBusy = false;
         },
@@ -248,6 +248,7 @@ void TMerrowMainForm::StatusReceived(const QString &f1, const QString &f2, const
     fPTTActiveA = on(f5);
     fPTTActiveB = on(f6);
     RepaintAfterReply();
+    AnnounceLiveState();
 }
 
 void TMerrowMainForm::ParamReceived(const QString &f1, const QString &f2)

@@ -457,8 +457,8 @@ TEST_F(MainWindow, MenuHasFileAndHelpWithTheirItems)
     ASSERT_EQ(top.size(), 2);
     EXPECT_EQ(top[0], f.mnFile->menuAction());
     EXPECT_EQ(top[1], f.mnHelp->menuAction());
-    EXPECT_EQ(f.mnFile->title(), QStringLiteral("File"));
-    EXPECT_EQ(f.mnHelp->title(), QStringLiteral("Help"));
+    EXPECT_EQ(f.mnFile->title(), QStringLiteral("&File"));
+    EXPECT_EQ(f.mnHelp->title(), QStringLiteral("&Help"));
     EXPECT_EQ(f.mnFile->objectName(), QStringLiteral("mnFile"));
     EXPECT_EQ(f.mnHelp->objectName(), QStringLiteral("mnHelp"));
 
