@@ -80,19 +80,36 @@ void TMerrowMainForm::CheckPlace()
 {
     if (!fCheckPlace || !isVisible() || !windowHandle())
         return;
-    if (windowHandle()->frameMargins().isNull()) {
-        // No frame yet: the window manager frames a new window within moments, and moves it
-        // then. Without one, the window has no frame at all.
+    // The window manager frames a new window within moments of its showing, and need not move
+    // its client area when it does (nothing tells the window then); for a moment after the
+    // framing Qt may still report the client area at the frame's origin. So the place is taken
+    // once the frame is known and the window has stood still for a step. Looked at every
+    // kCheckPlaceStep until kCheckPlaceTime; without a window manager the window never gets a
+    // frame.
+    const QRect now = geometry();
+    const bool framed = !windowHandle()->frameMargins().isNull();
+    // Where it was put: only the real frame's size may still move it onto the screen.
+    const bool asked = framed && frameGeometry().topLeft() == fWantedFrameTopLeft;
+    const bool still = asked || (framed && now == fCheckPlaceLast);
+    fCheckPlaceLast = framed ? now : QRect();
+    if (!still) {
         if (!fCheckPlaceUntil) {
             fCheckPlaceUntil = new QTimer(this);
-            fCheckPlaceUntil->setSingleShot(true);
-            connect(fCheckPlaceUntil, &QTimer::timeout, this, [this] { fCheckPlace = false; });
-            fCheckPlaceUntil->start(kCheckPlaceTime);
+            fCheckPlaceUntil->setInterval(kCheckPlaceStep);
+            connect(fCheckPlaceUntil, &QTimer::timeout, this, [this] {
+                fCheckPlaceTicks += 1;
+                CheckPlace();
+                if (fCheckPlaceTicks * kCheckPlaceStep >= kCheckPlaceTime)
+                    fCheckPlace = false;
+                if (!fCheckPlace)
+                    fCheckPlaceUntil->stop();
+            });
+            fCheckPlaceUntil->start();
         }
         return;
     }
-    // Framed: placed again with the real frame. A window manager that put the client area,
-    // not the frame, at the corner is corrected here.
+    // Framed and still: placed again with the real frame. A window manager that put the client
+    // area, not the frame, at the corner is corrected here.
     fCheckPlace = false;
     PlaceFrameAt(fWantedFrameTopLeft, frameGeometry().size() - centralWidget()->size());
 }
@@ -100,7 +117,10 @@ void TMerrowMainForm::CheckPlace()
 void TMerrowMainForm::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
-    CheckPlace();
+    // Once the show has gone through: a move from within it does not hold.
+    if (fCheckPlace)
+        QMetaObject::invokeMethod(
+            this, [this] { CheckPlace(); }, Qt::QueuedConnection);
 }
 
 void TMerrowMainForm::moveEvent(QMoveEvent *event)

@@ -303,9 +303,9 @@ public:
     // Paints before returning what the live indicators (meters, receive and PTT indicators)
     // changed since the last paint, and nothing else; all of it if the layout changed.
     void RepaintLiveIndicators();
-    // The unit is gone (port closed or failed, or the connection timer gave up on a silent
-    // line): the levels, receive and PTT indicators go back to their idle look at once, until
-    // the next status report.
+    // The unit is gone (its port closed, or the connection timer gave up on a silent line): the
+    // levels, receive and PTT indicators go back to their idle look at once, until the next status
+    // report.
     void ShowLiveIndicatorsIdle();
     // The live state of both radios as text, for assistive technology.
     QString LiveStateText() const;
@@ -372,6 +372,9 @@ private:
     QPoint fWantedFrameTopLeft;
     bool fCheckPlace = false;
     QTimer *fCheckPlaceUntil = nullptr;
+    int fCheckPlaceTicks = 0;
+    QRect fCheckPlaceLast; // the client area's place at the last look, once framed
+    static constexpr std::chrono::milliseconds kCheckPlaceStep{50};
     static constexpr std::chrono::milliseconds kCheckPlaceTime{2000};
     QScrollArea *fClientScroll = nullptr;
     QSize fClientRoom; // the room the screen leaves the client area
