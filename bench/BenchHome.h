@@ -4,6 +4,8 @@
 // that a run never touches the user's files or ports. Child processes inherit it.
 #pragma once
 
+#include "support/DesktopScreen.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,6 +24,7 @@ public:
         qputenv("XDG_DATA_HOME", QFile::encodeName(fHome.path() + QStringLiteral("/data")));
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
+        UseDesktopSizedOffscreenScreen(fHome.path());
     }
 
 private:

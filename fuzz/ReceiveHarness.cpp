@@ -9,6 +9,7 @@
 #include "link/LineFramer.h"
 #include "link/ReplyDispatch.h"
 #include "link/WireNumber.h"
+#include "support/DesktopScreen.h"
 #include "support/RecordingSeam.h"
 #include "ui/TandorMain.h"
 
@@ -319,6 +320,7 @@ int ReceiveFuzzInitialize(int *argc, char ***argv, TReceivePainting painting)
     UsePrivateHome();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseDesktopSizedOffscreenScreen(qEnvironmentVariable("HOME"));
     QuietQtMessages();
 
     static int qtArgc = 1;

@@ -13,6 +13,8 @@ packages=(
     fonts-wine fonts-liberation2
     # the side-by-side flood benchmark: CuteCom, and xdotool to press its Open button
     cutecom xdotool
+    # the window's place under a real window manager (tests/app/WindowManagerTest.cpp)
+    openbox x11-utils
     dpkg-dev file desktop-file-utils appstream
     # a comma-decimal locale: the tests read and write files, the wire and the command line
     # under it

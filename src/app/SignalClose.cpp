@@ -1,7 +1,22 @@
 // SPDX-License-Identifier: MIT
 #include "app/SignalClose.h"
 
-#include <QWidget>
+#include "ui/TandorMain.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+
+namespace {
+
+// The session manager asks the program to save its data before the desktop session ends; the
+// window closes as for a signal.
+void CloseAtSessionEnd(TMerrowMainForm *window)
+{
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, window,
+                     [window](QSessionManager &) { window->CloseUnattended(); });
+}
+
+} // namespace
 
 #if defined(Q_OS_UNIX)
 #include <QSocketNotifier>
@@ -27,8 +42,9 @@ void OnTerminationSignal(int)
 
 } // namespace
 
-void CloseOnTerminationSignals(QWidget *window)
+void CloseOnTerminationSignals(TMerrowMainForm *window)
 {
+    CloseAtSessionEnd(window);
     if (gSignalSocket[0] >= 0 ||
         ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSocket) != 0)
         return;
@@ -42,7 +58,7 @@ void CloseOnTerminationSignals(QWidget *window)
         char bytes[64];
         while (::read(gSignalSocket[1], bytes, sizeof bytes) > 0) {
         }
-        window->close();
+        window->CloseUnattended();
     });
 
     struct sigaction action = {};
@@ -55,6 +71,9 @@ void CloseOnTerminationSignals(QWidget *window)
 
 #else
 
-void CloseOnTerminationSignals(QWidget *) {}
+void CloseOnTerminationSignals(TMerrowMainForm *window)
+{
+    CloseAtSessionEnd(window);
+}
 
 #endif

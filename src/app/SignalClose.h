@@ -2,11 +2,12 @@
 // A desktop session that ends, a terminal closed over `make run`, Ctrl-C or `kill` end the
 // program by a signal. Those close the main window the way its close box does, so the
 // interface's status reports are switched off and the preferences and the last settings are
-// written as at any other exit.
+// written as at any other exit. Nobody is there to read a message box then: such a close never
+// waits for a click (TMerrowMainForm::CloseUnattended), its messages go to standard error.
 #pragma once
 
-class QWidget;
+class TMerrowMainForm;
 
-// SIGTERM, SIGINT and SIGHUP close window from the event loop from now on. On a system without
-// such signals this does nothing.
-void CloseOnTerminationSignals(QWidget *window);
+// SIGTERM, SIGINT and SIGHUP close the window from the event loop from now on, and so does the
+// end of the desktop session. On a system without such signals only the latter does.
+void CloseOnTerminationSignals(TMerrowMainForm *window);

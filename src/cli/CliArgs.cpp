@@ -27,7 +27,9 @@ const TCommandDef kCommands[] = {
      "parameters) and writes its parameter set with its firmware version as a settings file,\n"
      "to FILE or to standard output.\n"
      "\n"
-     "  -o, --output FILE   write the settings file to FILE\n"},
+     "  -o, --output FILE   write the settings file to FILE; '-' is standard output.\n"
+     "                      A pipe or terminal gets it without the byte-order mark and\n"
+     "                      with a line break at the end.\n"},
     {TCliCommand::Write, "write", true, true, false, true,
      "tandor-cli write --port NAME FILE [--store] [--timeout SECONDS]",
      "Reads the settings file FILE as the window loads one, checks every value against the\n"

@@ -9,6 +9,7 @@
 // and writes them as CSV lines (Monitor.h).
 #include "cli/CliArgs.h"
 #include "cli/CliFailure.h"
+#include "cli/CliOutput.h"
 #include "cli/Monitor.h"
 #include "cli/PortAccess.h"
 #include "cli/UnitSession.h"
@@ -155,8 +156,9 @@ int RunWithUnit(const TCliArgs &args)
         FillTable(table, unit);
         TSettingsFileMngr manager;
         manager.UpdateSettings(table, session.Major(), session.Minor());
-        if (args.file.isEmpty()) {
-            const QByteArray bytes = WriteSettingsJson(manager.Document());
+        if (OutputIsStandardOutput(args.file)) {
+            const QByteArray bytes = SettingsBytesForOutput(WriteSettingsJson(manager.Document()),
+                                                            StandardOutputIsRegularFile());
             std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
             std::fflush(stdout);
         } else {

@@ -97,3 +97,11 @@ QString PeiStateText(const QString &field)
         return QStringLiteral("PEI is working");
     return QString();
 }
+
+QString RadioLiveStateText(const QString &radio, int32_t level, bool receiving, bool ptt)
+{
+    return QStringLiteral("Radio ") + radio + QStringLiteral(": ") +
+           (receiving ? QStringLiteral("receiving") : QStringLiteral("not receiving")) +
+           (ptt ? QStringLiteral(", PTT on") : QStringLiteral(", PTT off")) +
+           QStringLiteral(", level ") + QString::number(level);
+}

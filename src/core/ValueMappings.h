@@ -41,6 +41,10 @@ int BaudPositionForValue(int32_t value);
 // working), or null for any other text.
 QString PeiStateText(const QString &field);
 
+// One radio's live state as assistive technology reads it: "Radio A: receiving, PTT on,
+// level 3000" or "Radio B: not receiving, PTT off, level 0". radio is "A" or "B".
+QString RadioLiveStateText(const QString &radio, int32_t level, bool receiving, bool ptt);
+
 // Radio types 2, 3 and 4 talk to the interface over their PEI data link.
 constexpr bool IsPeiRadioType(int32_t type)
 {

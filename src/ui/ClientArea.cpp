@@ -3,11 +3,13 @@
 
 #include "ui/TandorMain.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScrollArea>
 #include <QStyle>
 
 TLabel::TLabel(const QString &text, QWidget *parent) : QLabel(parent)
@@ -91,6 +93,11 @@ TClientArea::TClientArea(TMerrowMainForm *form) : QWidget(form), fForm(form)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QString TClientArea::LiveStateText() const
+{
+    return fForm->LiveStateText();
+}
+
 void TClientArea::AnchorToBottom(QWidget *widget)
 {
     fBottomAnchors.append({widget, height()});
@@ -160,6 +167,22 @@ void TClientArea::resizeEvent(QResizeEvent *)
 {
     ApplyAnchors();
     fForm->FormResize();
+}
+
+void TClientArea::wheelEvent(QWheelEvent *event)
+{
+    // A wheel step that no control took (over the diagram, or over a control without the
+    // focus) scrolls the area where a small screen made it scroll.
+    QScrollArea *scroll = fForm->ClientScroll();
+    if (!scroll) {
+        event->ignore();
+        return;
+    }
+    QWheelEvent forwarded(event->position(), event->globalPosition(), event->pixelDelta(),
+                          event->angleDelta(), event->buttons(), event->modifiers(), event->phase(),
+                          event->inverted(), event->source());
+    QCoreApplication::sendEvent(scroll->viewport(), &forwarded);
+    event->setAccepted(forwarded.isAccepted());
 }
 
 void TClientArea::showEvent(QShowEvent *event)

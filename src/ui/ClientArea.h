@@ -55,6 +55,9 @@ public:
     void AnchorToBottom(QWidget *widget);
     // Sets the client size; the bottom-anchored widgets follow at once, also while hidden.
     void SetClientSize(int w, int h);
+    // The radios' live state as text (assistive technology reads it as the area's
+    // description; see ui/Accessibility.h).
+    QString LiveStateText() const;
     // True while the diagram is painting the client area.
     bool IsPainting() const { return fPainting; }
     // The part of the client area the paint under way covers.
@@ -91,6 +94,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     void ApplyAnchors();

@@ -4,11 +4,15 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QStyle>
+#include <QWheelEvent>
 
 TComboBox::TComboBox(bool editable, QWidget *parent) : QComboBox(parent)
 {
     setEditable(editable);
     setInsertPolicy(QComboBox::NoInsert);
+    // The wheel neither takes the focus nor changes a list that does not have it: scrolling
+    // over the window never changes a setting.
+    setFocusPolicy(Qt::StrongFocus);
     if (editable) {
         // Typed text is taken as typed: no completion that would put an item's text in its
         // place, so text that matches no item stays text that matches no item.
@@ -132,6 +136,15 @@ void TComboBox::ClearItems()
     clear();
     if (isEditable())
         clearEditText();
+}
+
+void TComboBox::wheelEvent(QWheelEvent *event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
 }
 
 void TComboBox::showPopup()

@@ -3,7 +3,8 @@
 //  - OnDropDown just before its list opens (the port list refreshes itself there);
 //  - OnChange when the user picks an item (with the mouse in the open list, or with the
 //    keyboard or the wheel on the closed one) or edits the text of an editable list; never
-//    for changes made from code.
+//    for changes made from code. The wheel acts only on a list that has the focus; over any
+//    other it passes on to the parent (which may scroll) and changes nothing.
 // Items are added, removed and selected from code without raising anything, and without
 // selecting an item by themselves: a list starts and stays without a selection until an item
 // is chosen. A sorted list keeps its items in character order of their text.
@@ -44,6 +45,9 @@ public:
     void SetFlat(bool flat);
 
     void showPopup() override;
+
+protected:
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     // The position a sorted list gives text: after every item that sorts before or equal.

@@ -21,7 +21,11 @@ void TMerrowMainForm::tmComStateTimer()
 {
     const TConnectionActions step =
         ConnectionStep({fComState, ComPort1->Active(), fComDataTimeoutCnt, fLoadingParam});
+    const bool wasConnected = fComState >= csReqSerial;
     fComState = step.state;
+    // The line fell silent, or the port went: what the last report showed is no longer so.
+    if (wasConnected && fComState < csReqSerial)
+        ShowLiveIndicatorsIdle();
     fComDataTimeoutCnt = step.silentTicks;
     if (step.resumeReading)
         ComPort1->ResumeReading();
@@ -80,6 +84,7 @@ void TMerrowMainForm::ComPort1Close()
 {
     fComState = csNotOpened;
     lbComIsOpen->setText(Connection::PortClosedText());
+    ShowLiveIndicatorsIdle();
 }
 
 void TMerrowMainForm::ComPort1Error(int)

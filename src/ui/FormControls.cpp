@@ -10,10 +10,12 @@
 
 #include "core/FirmwareRules.h"
 #include "core/ValueMappings.h"
+#include "ui/ClientArea.h"
 #include "ui/ComboBox.h"
 #include "ui/TrackBar.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 
 #include <algorithm>
@@ -346,6 +348,62 @@ void TMerrowMainForm::WakeForNextRefreshTick()
                     [this](const TParamRow &row) { return row.live && this->*row.live; });
     if (held)
         tmRefreshDetectSetting->start(fRefreshTicks.DelayToNextTick(fClock()));
+}
+
+// ---- assistive technology -----------------------------------------------------------------
+
+void TMerrowMainForm::DescribeControls()
+{
+    // A name says which radio and what the control sets; the lists are named by what they
+    // choose.
+    const std::pair<QWidget *, const char *> names[] = {
+        {ComComboBox1, "Serial port of the interface"},
+        {cmb_RaAtype, "Radio A type"},
+        {cmb_RaBtype, "Radio B type"},
+        {cmb_Baud_A, "Radio A PEI baud rate"},
+        {cmb_Baud_B, "Radio B PEI baud rate"},
+        {cmb_ComType_A, "Radio A PEI com type"},
+        {cmb_ComType_B, "Radio B PEI com type"},
+        {tbGainA, "Radio A gain"},
+        {tbGainB, "Radio B gain"},
+        {tbLevelDetGainA, "Radio A RX detect pre-amp gain"},
+        {tbLevelDetGainB, "Radio B RX detect pre-amp gain"},
+        {tbDetLevelA, "Radio A PTT trigger level"},
+        {tbDetLevelB, "Radio B PTT trigger level"},
+        {tbPTTonDelayA, "Radio A PTT on filter delay"},
+        {tbPTTonDelayB, "Radio B PTT on filter delay"},
+        {tbPTToffDelayA, "Radio A PTT off hold delay"},
+        {tbPTToffDelayB, "Radio B PTT off hold delay"},
+        {pbLoading, "Loading the parameters of the interface"},
+        {ClientArea, "Interface diagram"},
+    };
+    for (const auto &[widget, name] : names)
+        widget->setAccessibleName(QString::fromLatin1(name));
+
+    // A slider's value in the unit of its label.
+    for (const TParamRow &row : kParams) {
+        if (!row.slider)
+            continue;
+        TTrackBar *bar = this->*row.slider;
+        const TControlKind kind = row.kind;
+        switch (kind) {
+        case K::Gain:
+            bar->Unit = QStringLiteral("dB");
+            bar->UnitValue = [](int position) {
+                return 3.0 * position - 35.0;
+            };
+            break;
+        case K::PttOnDelay:
+        case K::PttOffDelay:
+            bar->Unit = QStringLiteral("ms");
+            [[fallthrough]];
+        default:
+            bar->UnitValue = [kind](int position) {
+                return double(ValueFromPosition(kind, position));
+            };
+            break;
+        }
+    }
 }
 
 // ---- setters ------------------------------------------------------------------------------

@@ -33,13 +33,13 @@ void TMerrowMainForm::FormCreate()
 
     SettingsFileManager = std::make_unique<TSettingsFileMngr>();
     SettingsFileManager->ShowMessage = [this](const QString &text) {
-        fSeam->ShowMessage(this, TMessageKind::Plain, text);
+        Seam().ShowMessage(this, TMessageKind::Plain, text);
     };
 
     const TPreferences preferences = TPreferences::Read(*KVTRegistryStore);
     fComPort = preferences.comPort;
     fLastFolder = preferences.lastFolder;
-    move(preferences.left, preferences.top);
+    RestoreWindowPlace(QPoint(preferences.left, preferences.top));
 
     if (fLastFolder.isEmpty())
         fLastFolder = fUserDataFolder;
@@ -77,8 +77,9 @@ void TMerrowMainForm::FormClose()
     try {
         TPreferences preferences;
         preferences.comPort = fComPort;
-        preferences.top = pos().y();
-        preferences.left = pos().x();
+        const QPoint corner = FrameTopLeftToStore();
+        preferences.top = corner.y();
+        preferences.left = corner.x();
         preferences.lastFolder = fLastFolder;
         preferences.Write(*KVTRegistryStore);
     } catch (...) {
@@ -88,6 +89,16 @@ void TMerrowMainForm::FormClose()
     // the set saved before (the zeros of values not read yet would be offered and sent).
     if (fKnownParams.Complete())
         SaveSettingsFile(LastSettingsPath());
+}
+
+void TMerrowMainForm::CloseUnattended()
+{
+    if (!fUnattendedSeam)
+        fUnattendedSeam = std::make_unique<TUnattendedSeam>(*fSeam);
+    // A box that stands (a load's message, the start-up question, a file dialog) ends as its
+    // Cancel would; the close follows once its loop has returned.
+    TUnattendedSeam::DismissModalBoxes();
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
 }
 
 void TMerrowMainForm::mnExitClick()

@@ -154,9 +154,9 @@ void TMerrowMainForm::ReportRxError(const QString &className, const QString &mes
     QMetaObject::invokeMethod(
         this,
         [this, className, message] {
-            fSeam->ShowMessage(nullptr, TMessageKind::Plain,
+            Seam().ShowMessage(nullptr, TMessageKind::Plain,
                                QStringLiteral("Exception class name = ") + className);
-            fSeam->ShowMessage(nullptr, TMessageKind::Plain,
+            Seam().ShowMessage(nullptr, TMessageKind::Plain,
                                QStringLiteral("Exception message = ") + message);
             fRxErrorReportBusy = false;
         },
@@ -250,6 +250,7 @@ void TMerrowMainForm::StatusReceived(const QString &f1, const QString &f2, const
     fPTTActiveB = on(f6);
     RecordLevels(); // the level history takes what the diagram shows
     RepaintAfterReply();
+    AnnounceLiveState();
 }
 
 void TMerrowMainForm::ParamReceived(const QString &f1, const QString &f2)

@@ -3,6 +3,7 @@
 
 #include "TandorVersion.h"
 #include "ui/ClientArea.h"
+#include "ui/DesignedPalette.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -146,6 +147,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(false);
     setFont(QFont(QStringLiteral("Tahoma"), 8));
+    setPalette(DesignedPalette());
     setBackgroundRole(QPalette::Button);
     setFixedSize(296, 287);
 
@@ -188,6 +190,7 @@ TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent)
     OKButton->setGeometry(111, 252, 75, 25);
     OKButton->setDefault(true);
     connect(OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    UseDesignedPalette(this);
 }
 
 void TAboutBox::FormShow()

@@ -9,8 +9,10 @@
 #include "storage/KVTRegStore.h"
 #include "storage/Preferences.h"
 #include "storage/SettingsFileMngr.h"
+#include "ui/Accessibility.h"
 #include "ui/ClientArea.h"
 #include "ui/ComboBox.h"
+#include "ui/DesignedPalette.h"
 #include "ui/TandorAboutForm.h"
 #include "ui/TrackBar.h"
 #include "ui/diagram/DiagramPainter.h"
@@ -22,6 +24,7 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 
 #include <chrono>
@@ -72,23 +75,35 @@ TComboBox *MakeCombo(QWidget *parent, const QString &name, bool editable)
 
 // The sliders merge with the interface block: flat, light yellow, a grey-framed track 7 px
 // thick that stops 5 px short of each end of the control (the diagram lines the vertical
-// sliders up with the level meter by that inset), the thumb in the highlight colour.
+// sliders up with the level meter by that inset), the thumb in the highlight colour. The
+// slider that has the keyboard focus shows it: its track is framed in the highlight colour
+// and its thumb in the window-text colour, in the same sizes, so nothing moves. The colours
+// are the designed ones: a style sheet's palette() colours would be the desktop's.
 QString TrackBarStyle(Qt::Orientation orientation)
 {
     const QString fill = DiagramColors::LightYellow.name();
+    const QPalette designed = DesignedPalette();
+    const QString highlight = designed.color(QPalette::Highlight).name();
+    const QString dark = designed.color(QPalette::Dark).name();
+    const QString text = designed.color(QPalette::WindowText).name();
+    const QString focus = QStringLiteral("QSlider::groove:focus { border-color: %1; }"
+                                         "QSlider::handle:focus { border-color: %2; }")
+                              .arg(highlight, text);
     if (orientation == Qt::Horizontal)
         return QStringLiteral("QSlider { background: %1; border: none; }"
                               "QSlider::groove:horizontal { border: 1px solid rgb(128, 128, 128);"
                               " background: %1; height: 5px; margin: 0px 5px; }"
-                              "QSlider::handle:horizontal { background: palette(highlight);"
-                              " border: 1px solid palette(dark); width: 9px; margin: -6px 0px; }")
-            .arg(fill);
+                              "QSlider::handle:horizontal { background: %2;"
+                              " border: 1px solid %3; width: 9px; margin: -6px 0px; }")
+                   .arg(fill, highlight, dark) +
+               focus;
     return QStringLiteral("QSlider { background: %1; border: none; }"
                           "QSlider::groove:vertical { border: 1px solid rgb(128, 128, 128);"
                           " background: %1; width: 5px; margin: 5px 0px; }"
-                          "QSlider::handle:vertical { background: palette(highlight);"
-                          " border: 1px solid palette(dark); height: 9px; margin: 0px -6px; }")
-        .arg(fill);
+                          "QSlider::handle:vertical { background: %2;"
+                          " border: 1px solid %3; height: 9px; margin: 0px -6px; }")
+               .arg(fill, highlight, dark) +
+           focus;
 }
 
 TTrackBar *MakeTrackBar(QWidget *parent, const QString &name, Qt::Orientation orientation,
@@ -106,6 +121,9 @@ TTrackBar *MakeTrackBar(QWidget *parent, const QString &name, Qt::Orientation or
         bar->setInvertedAppearance(true);
         bar->setInvertedControls(true);
     }
+    // A widget with a style sheet takes no palette from its window: it gets the designed one
+    // of its own.
+    bar->setPalette(DesignedPalette());
     bar->setStyleSheet(TrackBarStyle(orientation));
     return bar;
 }
@@ -130,16 +148,21 @@ TMerrowMainForm::TMerrowMainForm(TUserSeam *seam, QWidget *parent)
     setObjectName(QStringLiteral("MerrowMainForm"));
     setWindowTitle(QStringLiteral("Tandor Configuration"));
     setFont(QFont(QStringLiteral("Tahoma"), 8));
+    // The designed colours whatever the desktop's theme; the controls made below take them.
+    setPalette(DesignedPalette());
     ClientArea = new TClientArea(this);
     setCentralWidget(ClientArea);
     ClientArea->setFixedSize(kDesignedClientSize);
     // The window is as large as its menu bar and client area, and the user cannot resize it.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    InstallAccessibleInterfaces();
     CreateControls();
+    DescribeControls();
     CreateMenu();
     CreateViewMenu();
     CreateComponents();
     BindEvents();
+    UseDesignedPalette(this);
     // The timers are counting already; their ticks are handled only once the message loop
     // runs, so FormCreate has always finished before the first one.
     FormCreate();
@@ -331,7 +354,8 @@ void TMerrowMainForm::CreateMenu()
     // The menu keeps the desktop's menu font; the window's own font is for the client area.
     bar->setFont(QApplication::font(bar));
 
-    mnFile = bar->addMenu(QStringLiteral("File"));
+    // Alt+F and Alt+H open the menus; the items have the desktop's standard shortcuts.
+    mnFile = bar->addMenu(QStringLiteral("&File"));
     mnFile->setObjectName(QStringLiteral("mnFile"));
     mnLoad = mnFile->addAction(QStringLiteral("Load from file..."));
     mnLoad->setObjectName(QStringLiteral("mnLoad"));
@@ -342,10 +366,20 @@ void TMerrowMainForm::CreateMenu()
     mnExit = mnFile->addAction(QStringLiteral("Exit"));
     mnExit->setObjectName(QStringLiteral("mnExit"));
 
-    mnHelp = bar->addMenu(QStringLiteral("Help"));
+    mnHelp = bar->addMenu(QStringLiteral("&Help"));
     mnHelp->setObjectName(QStringLiteral("mnHelp"));
     mnAbout = mnHelp->addAction(QStringLiteral("About..."));
     mnAbout->setObjectName(QStringLiteral("mnAbout"));
+
+    mnLoad->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnExit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnAbout->setShortcut(QKeySequence(Qt::Key_F1));
+    // F10 opens the first menu, as on the other desktop programs.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    menuKey->setObjectName(QStringLiteral("MenuKey"));
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(mnFile->menuAction()); });
 }
 
 void TMerrowMainForm::CreateComponents()
@@ -524,6 +558,9 @@ void TMerrowMainForm::SetClientSize(int w, int h)
     if (ClientArea->minimumSize() == QSize(w, h) && ClientArea->maximumSize() == QSize(w, h))
         return;
     ClientArea->SetClientSize(w, h);
+    // On a screen too small for the window the client area's scroll area follows.
+    if (fClientScroll)
+        FitClientArea(fClientRoom);
     // A shown window follows through its posted layout request (never from inside a paint);
     // a hidden one is sized at once, so that its size is right before it is shown.
     if (!isVisible())

@@ -28,8 +28,11 @@
 #include "link/LineFramer.h"
 #include "ui/UserSeam.h"
 
+#include <QAccessible>
 #include <QByteArray>
 #include <QMainWindow>
+#include <QMargins>
+#include <QPoint>
 #include <QString>
 
 #include <chrono>
@@ -41,6 +44,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QScrollArea;
 class QPushButton;
 class QTimer;
 class TAboutBox;
@@ -65,7 +69,12 @@ public:
     explicit TMerrowMainForm(TUserSeam *seam = nullptr, QWidget *parent = nullptr);
     ~TMerrowMainForm() override;
 
-    TUserSeam &Seam() { return *fSeam; }
+    // The seam in force: the window's own, or standard error once nobody watches the exit.
+    TUserSeam &Seam() { return fUnattendedSeam ? *fUnattendedSeam : *fSeam; }
+    // Closes the window for a termination signal or the end of the desktop session: open
+    // boxes and dialogs are dismissed, and from now on nothing waits for the user (the exit's
+    // messages go to standard error, see TUnattendedSeam).
+    void CloseUnattended();
     void SetAboutBox(TAboutBox *box) { fAboutBox = box; }
 
     // ---- controls (objectName = the member's name) ------------------------------------
@@ -303,6 +312,19 @@ public:
     // Paints before returning what the live indicators (meters, receive and PTT indicators)
     // changed since the last paint, and nothing else; all of it if the layout changed.
     void RepaintLiveIndicators();
+    // The unit is gone (its port closed, or the connection timer gave up on a silent line): the
+    // levels, receive and PTT indicators go back to their idle look at once, until the next status
+    // report.
+    void ShowLiveIndicatorsIdle();
+    // The live state of both radios as text, for assistive technology.
+    QString LiveStateText() const;
+    // Tells assistive technology that the live state changed, when it did and only while one
+    // listens: with none, this is one test of a flag.
+    void AnnounceLiveState()
+    {
+        if (QAccessible::isActive())
+            AnnounceLiveStateChange();
+    }
     // Whether the picture and the controls over it already show the window's state, so that
     // a repaint of the live indicators would change nothing.
     bool LiveIndicatorsShown();
@@ -333,19 +355,63 @@ public:
     // follows it and stays fixed-size, so the user still cannot drag-resize it.
     void SetClientSize(int w, int h);
 
+    // ---- where the window stands (FormWindowPlace.cpp) ------------------------------
+    // Puts the window's frame at the stored top-left corner, or onto the screen it is most on
+    // (or nearest to) when it would not lie whole on a screen there; where the screen's area
+    // is smaller than the window, the window is cut to it and its client area scrolls. Under
+    // Wayland a window cannot place itself: nothing is moved, and the stored corner is kept.
+    void RestoreWindowPlace(const QPoint &storedFrameTopLeft);
+    // The corner to store at exit: the frame's top-left corner, or under Wayland the stored one.
+    QPoint FrameTopLeftToStore() const;
+    // The scroll area that holds the client area while the screen is too small for it; null
+    // while the client area is the window's central widget (always at the designed size).
+    QScrollArea *ClientScroll() const { return fClientScroll; }
+
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void CreateControls();
+    // Names every control for assistive technology, and gives the sliders their units.
+    void DescribeControls();
+    void AnnounceLiveStateChange();
+    QString fAnnouncedLiveState;
     void CreateMenu();
     void CreateComponents();
     void BindEvents();
+
+    // The window's place (FormWindowPlace.cpp): the corner the frame was put at, whether the
+    // window system has still to be checked for having put it there, and the client area's
+    // scroll area on a small screen.
+    QPoint fStoredFrameTopLeft;
+    QPoint fWantedFrameTopLeft;
+    bool fCheckPlace = false;
+    QTimer *fCheckPlaceUntil = nullptr;
+    int fCheckPlaceTicks = 0;
+    QRect fCheckPlaceLast; // the client area's place at the last look, once framed
+    static constexpr std::chrono::milliseconds kCheckPlaceStep{50};
+    static constexpr std::chrono::milliseconds kCheckPlaceTime{2000};
+    QScrollArea *fClientScroll = nullptr;
+    QSize fClientRoom; // the room the screen leaves the client area
+    QMargins FrameMarginsNow() const;
+    int MenuBarHeight() const;
+    // Places the frame (what is around the client area's part of the window: around) at
+    // corner, or onto a screen, and fits the client area's part to it.
+    void PlaceFrameAt(const QPoint &corner, const QSize &around);
+    // Once the window system has framed the shown window: places it again with its real frame.
+    void CheckPlace();
+    // Cuts the client area's part of the window to room, or gives it its whole size.
+    void FitClientArea(const QSize &room);
+    // The client size the diagram's layout gives the window (before the first paint sets it).
+    QSize DiagramClientSize();
 
     // s as fixed by SetScreenScale, 0 while it follows the screen (diagram/FormDiagram.cpp).
     double fScreenScale = 0.0;
 
     std::unique_ptr<TUserSeam> fSeam;
+    std::unique_ptr<TUserSeam> fUnattendedSeam;
     TClock fClock;
     TAboutBox *fAboutBox = nullptr;
 

@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: MIT
 #include "ui/TrackBar.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QTimer>
+
+#include <algorithm>
 
 TTrackBar::TTrackBar(Qt::Orientation orientation, QWidget *parent)
     : QSlider(orientation, parent), fTrackTimer(new QTimer(this))
 {
     // The handlers rely on hearing about every position of a drag, not only the last one.
     setTracking(true);
+    // The wheel neither takes the focus nor moves a slider that does not have it.
+    setFocusPolicy(Qt::StrongFocus);
     if (orientation == Qt::Vertical) {
         // Position 0 sits at the top; Up and the wheel turned away from the user then move the
         // thumb up, toward the smaller positions.
@@ -32,6 +37,26 @@ void TTrackBar::SetPosition(int position)
 {
     // setValue never raises actionTriggered or sliderReleased, so nothing reaches the owner.
     setValue(position);
+}
+
+void TTrackBar::StepTo(int position)
+{
+    position = std::clamp(position, minimum(), maximum());
+    if (position == value())
+        return;
+    bool allowChange = true;
+    if (OnChanging)
+        OnChanging(this, position, allowChange);
+    if (!allowChange)
+        return;
+    setValue(position);
+    RaiseChange();
+}
+
+QString TTrackBar::ValueText(int position) const
+{
+    const QString number = QString::number(ValueAt(position), 'g', 10);
+    return Unit.isEmpty() ? number : number + QLatin1Char(' ') + Unit;
 }
 
 void TTrackBar::ActionTriggered(int)
@@ -166,6 +191,21 @@ void TTrackBar::keyPressEvent(QKeyEvent *event)
 
 void TTrackBar::wheelEvent(QWheelEvent *event)
 {
+    if (!hasFocus()) {
+        // The step goes on to the parent, which scrolls the client area on a small screen;
+        // Qt would not pass it on from a slider.
+        QWidget *parent = parentWidget();
+        if (!parent) {
+            event->ignore();
+            return;
+        }
+        QWheelEvent passed(mapTo(parent, event->position()), event->globalPosition(),
+                           event->pixelDelta(), event->angleDelta(), event->buttons(),
+                           event->modifiers(), event->phase(), event->inverted(), event->source());
+        QCoreApplication::sendEvent(parent, &passed);
+        event->setAccepted(passed.isAccepted());
+        return;
+    }
     const int before = value();
     fGesture = TGesture::Wheel;
     QSlider::wheelEvent(event);

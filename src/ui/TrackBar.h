@@ -6,7 +6,8 @@
 //    once when the button is released, also after a press and release without moving;
 //  - keyboard steps (arrows, Page Up/Down, Home/End) and a press on the track (held: repeated
 //    steps of 1 toward the pointer): OnChanging, then OnChange, for each step;
-//  - a mouse-wheel step: OnChange only;
+//  - a mouse-wheel step: OnChange only, and only while the slider has the focus (over any
+//    other slider the wheel passes on to the parent and changes nothing);
 //  - SetPosition() from code: clamps to the range and raises neither.
 // A step that cannot move (already at the end) raises nothing. OnChanging may refuse the move
 // by clearing AllowChange; the slider then stays where it was.
@@ -32,6 +33,19 @@ public:
 
     int Position() const { return value(); }
     void SetPosition(int position);
+    // Moves the thumb to position (clamped to the range) as a keyboard step would: OnChanging,
+    // then OnChange; nothing when it is there already. For assistive technology that sets the
+    // value.
+    void StepTo(int position);
+
+    // What a position means in the unit of the slider's label, for assistive technology: the
+    // value at a position and its unit ("dB", "ms"; empty for a bare number). Without a
+    // mapping the position itself is the value.
+    std::function<double(int Position)> UnitValue;
+    QString Unit;
+    double ValueAt(int position) const { return UnitValue ? UnitValue(position) : position; }
+    // The value at position as text, with its unit: "7 dB", "250 ms", "256".
+    QString ValueText(int position) const;
     // Where the thumb is drawn, in the slider's own coordinates.
     QRect ThumbRect() const;
 

@@ -2,8 +2,11 @@
 #include "ui/UserSeam.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+
+#include <cstdio>
 
 TQtUserSeam::~TQtUserSeam()
 {
@@ -89,4 +92,45 @@ void TQtUserSeam::SetCursor(TCursorKind cursor)
     else
         QApplication::setOverrideCursor(QCursor(shape));
     fCursorOverridden = true;
+}
+
+void TUnattendedSeam::ShowMessage(QWidget *, TMessageKind, const QString &text)
+{
+    // One line per message: a text of several lines keeps them apart with blanks.
+    QString line = text;
+    line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    std::fprintf(stderr, "tandor-config: %s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+bool TUnattendedSeam::AskYesNo(QWidget *parent, const QString &text, const QPoint &)
+{
+    ShowMessage(parent, TMessageKind::Plain, text + QStringLiteral(" (No: the program is ending)"));
+    return false;
+}
+
+QString TUnattendedSeam::GetOpenFileName(QWidget *, TFileDialogConfig &)
+{
+    return QString();
+}
+
+QString TUnattendedSeam::GetSaveFileName(QWidget *, TFileDialogConfig &)
+{
+    return QString();
+}
+
+void TUnattendedSeam::DismissModalBoxes()
+{
+    // The innermost box first; a box whose loop has returned is no longer modal.
+    for (int guard = 0; guard < 32; ++guard) {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        if (QApplication::activeModalWidget() == modal)
+            modal->hide();
+    }
 }

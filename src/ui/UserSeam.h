@@ -69,3 +69,26 @@ public:
 private:
     bool fCursorOverridden = false;
 };
+
+// The seam of a close nobody watches (a termination signal, the end of the desktop session):
+// nothing may wait for a click. Messages go to standard error as lines
+// "tandor-config: <text>", questions are answered No, file dialogs are cancelled and beeps
+// are dropped; the cursor still goes to the seam it replaces.
+class TUnattendedSeam : public TUserSeam
+{
+public:
+    explicit TUnattendedSeam(TUserSeam &cursor) : fCursor(cursor) {}
+    void ShowMessage(QWidget *parent, TMessageKind kind, const QString &text) override;
+    bool AskYesNo(QWidget *parent, const QString &text, const QPoint &topLeft) override;
+    QString GetOpenFileName(QWidget *parent, TFileDialogConfig &config) override;
+    QString GetSaveFileName(QWidget *parent, TFileDialogConfig &config) override;
+    void Beep() override {}
+    void SetCursor(TCursorKind cursor) override { fCursor.SetCursor(cursor); }
+
+    // Ends every modal dialog and message box that is open (each as its Cancel or Escape
+    // would), so that the loops they run return.
+    static void DismissModalBoxes();
+
+private:
+    TUserSeam &fCursor;
+};

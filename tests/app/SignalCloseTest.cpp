@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -84,5 +85,52 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalClose,
                                            SignalCase{"SIGINT", SIGINT},
                                            SignalCase{"SIGHUP", SIGHUP}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The session ends while the exit's save of the last settings fails (here the file's place
+// is taken by a folder, as a full disk would refuse it): no message box waits for a click that
+// will never come; the error goes to standard error and the program is gone within a second.
+TEST(SignalCloseUnattended, AFailingExitSaveGoesToStandardErrorAndTheProgramEnds)
+{
+    const QString port = QStringLiteral("sigsave0");
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    const QString prefs = config + QStringLiteral("/MerrowConfig.conf");
+    const QString last = TestHome() + QStringLiteral("/Documents/TandorLastSettings.tconf");
+    QFile::remove(prefs);
+    QFile::remove(last);
+    ASSERT_TRUE(QDir().mkpath(last));
+    {
+        QDir().mkpath(config);
+        QSettings seed(prefs, QSettings::IniFormat);
+        seed.setValue(QStringLiteral("MainApp/InterfaceComPort"), port);
+    }
+
+    TPtyPeer peer(port);
+    ASSERT_TRUE(peer.IsValid());
+    QProcess program;
+    program.setProgram(QStringLiteral(TANDOR_CONFIG_PATH));
+    program.setProcessChannelMode(QProcess::SeparateChannels);
+    program.start();
+    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(peer.WaitFor("11\r", 10000));
+
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool ended =
+        QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000);
+    const qint64 ms = ending.elapsed();
+    if (!ended) {
+        program.kill();
+        program.waitForFinished(3000);
+    }
+    QDir(last).removeRecursively();
+    ASSERT_TRUE(ended) << "still running: waiting on a box";
+    EXPECT_LT(ms, 1000);
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    const QByteArray err = program.readAllStandardError();
+    EXPECT_TRUE(err.contains("tandor-config: EInOutError error raised, with message : "))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(" when writing " + last.toUtf8())) << err.toStdString();
+}
 
 } // namespace

@@ -21,11 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
@@ -251,6 +254,7 @@ TEST_F(StartupShutdownTest, SavedPreferencesPlaceTheWindowAndSelectThePortWithou
     };
     const Row rows[] = {
         {"port present", peer.PortName(), {411, 37}, QStringLiteral("/srv/sets/"), true},
+        // Off every screen: the window comes onto the screen (see WindowPlace in tests/ui).
         {"far off the desktop", peer.PortName(), {50000, -3000}, QStringLiteral("/x/"), true},
         {"port gone", QStringLiteral("ttyTandorGone9"), {0, 0}, QStringLiteral("/y/"), false},
     };
@@ -258,7 +262,10 @@ TEST_F(StartupShutdownTest, SavedPreferencesPlaceTheWindowAndSelectThePortWithou
         SCOPED_TRACE(row.name);
         WritePreferences(row.port, row.at.y(), row.at.x(), row.folder);
         MakeForm();
-        EXPECT_EQ(form->pos(), row.at);
+        if (row.at.x() < 10000)
+            EXPECT_EQ(form->pos(), row.at);
+        else
+            EXPECT_TRUE(form->screen()->availableGeometry().contains(form->pos()));
         EXPECT_EQ(form->fComPort, row.port);
         EXPECT_EQ(form->fLastFolder, row.folder);
         if (row.listed) {
@@ -558,6 +565,41 @@ TEST_F(StartupShutdownTest, ALastSettingsFileThatCannotBeWrittenIsReportedAndThe
         << seam->messages[0].text.toStdString();
     EXPECT_EQ(ReadPreferences(), QStringList({QString(), QStringLiteral("48"), QStringLiteral("64"),
                                               DocumentsFolder()}));
+    QFile::remove(blocker);
+}
+
+// A close that nobody watches (a termination signal, the end of the session) never waits for
+// a click: a box that stands is dismissed, and the exit's own messages go to standard error.
+TEST_F(StartupShutdownTest, AnUnattendedCloseWritesTheExitsErrorsToStandardError)
+{
+    MakeForm();
+    ShowStill();
+    const QString blocker = TestHome() + QStringLiteral("/no-documents-either");
+    QFile file(blocker);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    form->fUserDataFolder = blocker + QStringLiteral("/Documents");
+    const QString path = form->LastSettingsPath();
+
+    // A message box of the program's own stands when the signal comes.
+    QMessageBox *standing =
+        new QMessageBox(QMessageBox::NoIcon, QStringLiteral("box"), QStringLiteral("standing"),
+                        QMessageBox::Ok, form.get());
+    standing->setAttribute(Qt::WA_DeleteOnClose);
+    standing->open();
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+
+    testing::internal::CaptureStderr();
+    form->CloseUnattended();
+    const bool closed = QTest::qWaitFor([&] { return !form->isVisible(); }, 3000);
+    const std::string err = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(closed);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(seam->messages.empty())
+        << seam->MessageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(err.find("tandor-config: EInOutError error raised"), std::string::npos) << err;
+    EXPECT_NE(err.find((QStringLiteral(" when writing ") + path).toStdString()), std::string::npos)
+        << err;
     QFile::remove(blocker);
 }
 

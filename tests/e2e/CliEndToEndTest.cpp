@@ -20,6 +20,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonParseError>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSerialPort>
@@ -187,14 +189,27 @@ TEST_F(CliEndToEndTest, ReadThenVerifyMatchesAndReadAsksWhatTheWindowAsksWithout
     EXPECT_EQ(AfterHandshake(commands), expected);
     EXPECT_TRUE(Lines(commands, QStringLiteral("2,")).isEmpty()) << "status reports on";
 
-    // To standard output: the same bytes as the file, the window's layout.
-    const TCliRun toStdout = RunCli({"read", "--port", port});
-    EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
+    // The file has the window's layout.
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(toStdout.out, written.readAll());
-    EXPECT_TRUE(toStdout.out.startsWith("\xEF\xBB\xBF{\r\n    \"RaAtype\": 0,\r\n"));
-    EXPECT_TRUE(toStdout.out.endsWith("\"FirmwareMajor\": 2,\r\n    \"FirmwareMinor\": 0\r\n}"));
+    const QByteArray fileBytes = written.readAll();
+    EXPECT_TRUE(fileBytes.startsWith("\xEF\xBB\xBF{\r\n    \"RaAtype\": 0,\r\n"));
+    EXPECT_TRUE(fileBytes.endsWith("\"FirmwareMajor\": 2,\r\n    \"FirmwareMinor\": 0\r\n}"));
+    // Standard output is a pipe here, read by tools: the same layout without the byte-order
+    // mark, and a line break at the end. "-o -" and "-o /dev/stdout" name it as well.
+    for (const char *output : {"", "-", "/dev/stdout"}) {
+        SCOPED_TRACE(output);
+        QStringList arguments{QStringLiteral("read"), QStringLiteral("--port"), port};
+        if (*output)
+            arguments << QStringLiteral("-o") << QString::fromLatin1(output);
+        const TCliRun toStdout = RunCli(arguments);
+        EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
+        EXPECT_EQ(toStdout.out, fileBytes.mid(3) + "\r\n");
+        QJsonParseError error{};
+        QJsonDocument::fromJson(toStdout.out, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << error.errorString().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-")));
 
     const TCliRun verify = RunCli({"verify", "--port", port, file});
     EXPECT_EQ(verify.exitCode, 0) << verify.err.toStdString();
@@ -638,6 +653,23 @@ TEST_F(CliEndToEndTest, PortsListsTheFreeVirtualPortAsTheWindowShowsIt)
     EXPECT_TRUE(ports.out.split('\n').contains(
         (port + QStringLiteral("  Virtual serial port")).toLocal8Bit()))
         << ports.out.toStdString();
+}
+
+// In a shell pipeline a JSON tool takes what read writes to standard output.
+TEST_F(CliEndToEndTest, ReadIntoAPipeFeedsAJsonTool)
+{
+    auto sim = StartSim();
+    QProcess shell;
+    shell.setProgram(QStringLiteral("/bin/sh"));
+    shell.setArguments({QStringLiteral("-c"),
+                        QStringLiteral("\"$0\" read --port \"$1\" -o - | python3 -m json.tool"),
+                        CliPath(), port});
+    shell.start();
+    ASSERT_TRUE(shell.waitForFinished(20000));
+    if (shell.exitCode() == 127)
+        GTEST_SKIP() << "no python3";
+    EXPECT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_TRUE(shell.readAllStandardOutput().contains("\"FirmwareMajor\": 2"));
 }
 
 } // namespace

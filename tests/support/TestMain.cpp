@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Every test program runs headless inside a private home folder, so that no test reads or
 // writes the user's preferences, documents or virtual ports.
+#include "support/DesktopScreen.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,7 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(home.path() + QStringLiteral("/etc-xdg")));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + QStringLiteral("/data")));
+    UseDesktopSizedOffscreenScreen(home.path());
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

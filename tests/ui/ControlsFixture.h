@@ -72,8 +72,14 @@ protected:
         return bar->Position();
     }
 
+    // A wheel step over a control that has the focus (over any other the wheel changes
+    // nothing).
     static void Wheel(QWidget *widget, int angle)
     {
+        widget->activateWindow();
+        widget->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([widget] { return widget->hasFocus(); }))
+            << widget->objectName().toStdString();
         const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
         QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);

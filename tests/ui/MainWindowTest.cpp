@@ -460,8 +460,9 @@ TEST_F(MainWindow, MenuHasFileViewAndHelpWithTheirItems)
     EXPECT_EQ(top[2], f.mnHelp->menuAction());
     EXPECT_EQ(f.mnView->actions(), QList<QAction *>{f.mnLevelHistory});
     EXPECT_EQ(f.mnLevelHistory->shortcut(), QKeySequence(QStringLiteral("Ctrl+H")));
-    EXPECT_EQ(f.mnFile->title(), QStringLiteral("File"));
-    EXPECT_EQ(f.mnHelp->title(), QStringLiteral("Help"));
+    EXPECT_EQ(f.mnFile->title(), QStringLiteral("&File"));
+    EXPECT_EQ(f.mnView->title(), QStringLiteral("&View"));
+    EXPECT_EQ(f.mnHelp->title(), QStringLiteral("&Help"));
     EXPECT_EQ(f.mnFile->objectName(), QStringLiteral("mnFile"));
     EXPECT_EQ(f.mnHelp->objectName(), QStringLiteral("mnHelp"));
 

@@ -38,6 +38,7 @@ protected:
         };
         host.resize(400, 400);
         host.show();
+        bar->show(); // a second slider comes into a host that is shown already
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
         bar->setFocus();
     }
@@ -47,8 +48,13 @@ protected:
 
     QPoint ThumbCentre() const { return bar->ThumbRect().center(); }
 
+    // A wheel step over the slider, which has the focus (without it the wheel changes
+    // nothing).
     void Wheel(int angle)
     {
+        host.activateWindow();
+        bar->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return bar->hasFocus(); }));
         const QPointF at = ThumbCentre();
         QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -218,6 +224,20 @@ TEST_F(TrackBarTest, StepThatCannotMoveRaisesNothing)
     bar->SetPosition(0);
     QTest::keyClick(bar, Qt::Key_Home);
     Wheel(-120);
+    EXPECT_TRUE(events.isEmpty()) << events.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(TrackBarTest, WheelWithoutTheFocusChangesNothing)
+{
+    MakeGainLike();
+    bar->SetPosition(10);
+    bar->clearFocus();
+    const QPointF at = ThumbCentre();
+    QWheelEvent event(at, bar->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &event);
+    EXPECT_FALSE(event.isAccepted());
+    EXPECT_EQ(bar->Position(), 10);
     EXPECT_TRUE(events.isEmpty()) << events.join(QLatin1Char('|')).toStdString();
 }
 

@@ -28,6 +28,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPainter>
+#include <QPalette>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -220,6 +222,58 @@ bool Snap(TMerrowMainForm &form, int typeA, int typeB, const QString &folder, co
     return Save(&form, folder, file);
 }
 
+// A dark desktop theme's palette: light text on dark faces.
+QPalette DarkDesktopPalette()
+{
+    QPalette dark(QColor(53, 53, 53));
+    const QColor light(230, 230, 230);
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        dark.setColor(g, QPalette::Window, QColor(45, 45, 45));
+        dark.setColor(g, QPalette::WindowText, light);
+        dark.setColor(g, QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(g, QPalette::Text, light);
+        dark.setColor(g, QPalette::Button, QColor(53, 53, 53));
+        dark.setColor(g, QPalette::ButtonText, light);
+        dark.setColor(g, QPalette::Highlight, QColor(42, 130, 218));
+    }
+    return dark;
+}
+
+// The window on a dark desktop: the application takes a dark palette, as from a dark theme,
+// and the picture is the window on the desktop's dark background with a note of the
+// desktop's own in its colours.
+bool SnapOnDarkDesktop(TMerrowMainForm &form, const QString &folder, const char *file)
+{
+    const QPalette saved = QApplication::palette();
+    QApplication::setPalette(DarkDesktopPalette());
+    QLabel note(QStringLiteral("A dark desktop theme: the other programs' windows look like this. "
+                               "Tandor Configuration keeps its designed colours."));
+    note.setMargin(8);
+    note.setAutoFillBackground(true);
+    note.adjustSize();
+    QCoreApplication::processEvents();
+    form.RepaintNow();
+    const QImage window = form.grab().toImage();
+    const QImage desktopNote = note.grab().toImage();
+    QApplication::setPalette(saved);
+    constexpr int kMargin = 32;
+    QImage picture(window.width() + 2 * kMargin,
+                   window.height() + desktopNote.height() + 3 * kMargin, QImage::Format_RGB32);
+    picture.fill(QColor(24, 24, 28));
+    QPainter painter(&picture);
+    painter.drawImage(kMargin, kMargin, desktopNote);
+    painter.drawImage(kMargin, 2 * kMargin + desktopNote.height(), window);
+    painter.end();
+    const QString path = folder + QLatin1Char('/') + QLatin1String(file);
+    if (!picture.save(path, "PNG")) {
+        Fail(QStringLiteral("cannot write ") + path);
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    std::fflush(stdout);
+    return true;
+}
+
 int TakePictures(const QString &folder, const QString &simPath, const QString &home)
 {
     const QString stateFile = home + QStringLiteral("/interface.json");
@@ -290,6 +344,11 @@ int TakePictures(const QString &folder, const QString &simPath, const QString &h
             PickType(form, form.cmb_RaBtype, shot.typeB);
             ok = Snap(form, shot.typeA, shot.typeB, folder, shot.file);
         }
+
+        // The desktop turns dark (a dark GTK or KDE theme): the window keeps its designed
+        // colours. The picture shows it on a dark desktop, beside a dark list of the desktop's.
+        if (ok)
+            ok = SnapOnDarkDesktop(form, folder, "main-window-dark-desktop.png");
 
         if (ok) {
             form.mnAboutClick();

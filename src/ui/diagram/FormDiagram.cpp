@@ -7,6 +7,7 @@
 // lying elsewhere are left alone.
 #include "ui/TandorMain.h"
 
+#include "core/ValueMappings.h"
 #include "ui/ClientArea.h"
 #include "ui/ComboBox.h"
 #include "ui/TrackBar.h"
@@ -212,6 +213,11 @@ bool PictureShowsState(TMerrowMainForm &f)
 
 } // namespace
 
+QSize TMerrowMainForm::DiagramClientSize()
+{
+    return CurrentLayout(*this, DiagramWidgets(*this)).client;
+}
+
 void TMerrowMainForm::FormPaint()
 {
     PaintDiagram();
@@ -348,6 +354,39 @@ bool TMerrowMainForm::LiveIndicatorsShown()
     const TDiagramWidgets widgets = DiagramWidgets(*this);
     const TDiagramLayout &layout = CurrentLayout(*this, widgets);
     return ClientArea->size() == layout.client && LayoutApplied(layout, widgets);
+}
+
+QString TMerrowMainForm::LiveStateText() const
+{
+    return RadioLiveStateText(QStringLiteral("A"), fAudioLvlA, fRXdetectedA, fPTTActiveA) +
+           QStringLiteral(". ") +
+           RadioLiveStateText(QStringLiteral("B"), fAudioLvlB, fRXdetectedB, fPTTActiveB) +
+           QStringLiteral(".");
+}
+
+void TMerrowMainForm::AnnounceLiveStateChange()
+{
+    QString text = LiveStateText();
+    if (text == fAnnouncedLiveState)
+        return;
+    fAnnouncedLiveState = std::move(text);
+    QAccessibleEvent event(ClientArea, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TMerrowMainForm::ShowLiveIndicatorsIdle()
+{
+    if (fAudioLvlA == 0 && fAudioLvlB == 0 && !fRXdetectedA && !fRXdetectedB && !fPTTActiveA &&
+        !fPTTActiveB)
+        return;
+    fAudioLvlA = 0;
+    fAudioLvlB = 0;
+    fRXdetectedA = false;
+    fRXdetectedB = false;
+    fPTTActiveA = false;
+    fPTTActiveB = false;
+    RepaintLiveIndicators();
+    AnnounceLiveState();
 }
 
 void TMerrowMainForm::RepaintLiveIndicators()
