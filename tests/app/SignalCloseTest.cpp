@@ -112,6 +112,16 @@ TEST(SignalCloseUnattended, AFailingExitSaveGoesToStandardErrorAndTheProgramEnds
     program.start();
     ASSERT_TRUE(program.waitForStarted(5000));
     ASSERT_TRUE(peer.WaitFor("11\r", 10000));
+    // The unit answers with its version, serial number and all sixteen parameters, so that the
+    // window holds a whole set, which the exit then tries to save.
+    QByteArray replies = "11,2,0\r8,SIG-1\r";
+    const int values[] = {1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192};
+    for (int ix = 1; ix <= 16; ++ix)
+        replies += "3," + QByteArray::number(ix) + ',' + QByteArray::number(values[ix - 1]) + '\r';
+    peer.ClearReceived();
+    peer.Write(replies);
+    // Handled: the connection timer has gone on to the parameter cycle.
+    ASSERT_TRUE(peer.WaitFor("3,1\r", 10000)) << peer.Received().toStdString();
 
     QElapsedTimer ending;
     ending.start();

@@ -574,6 +574,8 @@ TEST_F(StartupShutdownTest, AnUnattendedCloseWritesTheExitsErrorsToStandardError
 {
     MakeForm();
     ShowStill();
+    // A whole set, so that the exit tries to save it.
+    ShowValues({1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192});
     const QString blocker = TestHome() + QStringLiteral("/no-documents-either");
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));

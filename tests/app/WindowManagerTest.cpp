@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -31,21 +33,25 @@ QString XTool(const QString &display, const QString &program, const QStringList 
     return QString::fromLocal8Bit(tool.readAllStandardOutput());
 }
 
-// The program's main window on display, mapped and framed by the window manager, as
-// "x,y" of its client area on the screen; empty while there is none.
-QString FramedWindowPlace(const QString &display)
+// The program's main window on display, mapped and framed by the window manager, as the
+// top-left corner of its frame on the screen; none while there is no framed window.
+std::optional<QPoint> FramedWindowPlace(const QString &display)
 {
     const QString ids = XTool(display, QStringLiteral("xdotool"),
                               {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
                                QStringLiteral("--name"), QStringLiteral("^Tandor Configuration$")});
     const QString id = ids.section(QLatin1Char('\n'), 0, 0).trimmed();
     if (id.isEmpty())
-        return QString();
+        return std::nullopt;
+    // "_NET_FRAME_EXTENTS(CARDINAL) = left, right, top, bottom"
     const QString extents =
         XTool(display, QStringLiteral("xprop"),
               {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
     if (!extents.contains(QLatin1Char('=')))
-        return QString();
+        return std::nullopt;
+    const QStringList border = extents.section(QLatin1Char('='), 1).split(QLatin1Char(','));
+    if (border.size() != 4)
+        return std::nullopt;
     const QString info = XTool(display, QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
     QString x, y;
     for (const QString &line : info.split(QLatin1Char('\n'))) {
@@ -54,7 +60,9 @@ QString FramedWindowPlace(const QString &display)
         if (line.contains(QLatin1String("Absolute upper-left Y:")))
             y = line.section(QLatin1Char(':'), 1).trimmed();
     }
-    return x.isEmpty() || y.isEmpty() ? QString() : x + QLatin1Char(',') + y;
+    if (x.isEmpty() || y.isEmpty())
+        return std::nullopt;
+    return QPoint(x.toInt() - border[0].trimmed().toInt(), y.toInt() - border[2].trimmed().toInt());
 }
 
 struct ScaleCase
@@ -90,6 +98,17 @@ protected:
         manager.setProcessEnvironment(env);
         manager.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(manager.waitForStarted(5000));
+        // A window mapped before the manager has taken the screen may stay unframed. A manager
+        // started while the new server still settles may give up: it is started again.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                if (manager.state() == QProcess::NotRunning)
+                    manager.start(QStringLiteral("openbox"), {});
+                return XTool(display, QStringLiteral("xprop"),
+                             {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QLatin1String("window id"));
+            },
+            10000));
     }
 
     void TearDown() override
@@ -138,22 +157,24 @@ TEST_P(WindowManagerPlace, OpensWhereItClosedRunAfterRun)
         program.start();
         ASSERT_TRUE(program.waitForStarted(5000));
         ASSERT_TRUE(peer.WaitFor("11\r", 10000));
-        // Framed, and standing still: the window manager and the program are done placing it.
-        QString last;
-        int still = 0;
+        // Framed where it was closed. A window that creeps never gets there, and the place it
+        // saves then shows by how much. X counts device pixels; the stored place is in the
+        // program's scaled pixels.
+        const double factor = QByteArray(c.factor).toDouble();
+        const QPoint expected(qRound(c.stored.x() * factor), qRound(c.stored.y() * factor));
+        std::optional<QPoint> place;
         const bool placed = QTest::qWaitFor(
             [&] {
-                const QString now = FramedWindowPlace(display);
-                still = !now.isEmpty() && now == last ? still + 1 : 0;
-                last = now;
-                return still >= 3;
+                place = FramedWindowPlace(display);
+                return place && (*place - expected).manhattanLength() <= 2;
             },
             15000);
+        ASSERT_TRUE(place.has_value()) << "no framed window";
         ::kill(pid_t(program.processId()), SIGTERM);
         ASSERT_TRUE(program.waitForFinished(10000));
         peer.ReadAvailable();
         peer.ClearReceived();
-        ASSERT_TRUE(placed) << "no framed window";
+        EXPECT_TRUE(placed) << "framed at " << place->x() << "," << place->y();
         QSettings written(prefs, QSettings::IniFormat);
         EXPECT_EQ(QPoint(written.value(QStringLiteral("MainApp/Left")).toInt(),
                          written.value(QStringLiteral("MainApp/Top")).toInt()),

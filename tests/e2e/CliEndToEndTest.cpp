@@ -386,7 +386,10 @@ TEST_F(CliEndToEndTest, UnderACommaLocaleNumbersAreTheSameAndAFileIsRefusedBefor
     EXPECT_EQ(toStdout.exitCode, 0) << toStdout.err.toStdString();
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(toStdout.out, written.readAll());
+    // A pipe gets the file's text without its byte-order mark and with a final line break.
+    const QByteArray onDisk = written.readAll();
+    ASSERT_TRUE(onDisk.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(toStdout.out, onDisk.mid(3) + "\r\n");
 
     const auto writeFile = [](const QString &name, const QByteArray &content) {
         const QString path = TestHome() + QLatin1Char('/') + name;
