@@ -79,7 +79,10 @@ row "level history: one status report recorded, normal spacing" "ns" "-" \
 row "  thinned at the flood's spacing" "ns" "-" \
     $(csv_column "$work/history.csv" BM_LevelHistoryRecord/2 cpu_time)
 
-gbench bench_paint 'BM_(PaintDiagram|StatusReportRepaint|StatusReportCold)' >"$work/paint.csv"
+gbench bench_paint 'BM_(PaintDiagram|StatusReportRepaint)/' >"$work/paint.csv"
+# A run of its own: Google Benchmark's CSV takes its columns from the first benchmark it
+# reports, and only the cold report has the median_us counter.
+gbench bench_paint 'BM_StatusReportCold/' >"$work/paint-cold.csv"
 row "paint one frame, s = 1.0" "ms" "<= 1" \
     $(csv_column "$work/paint.csv" BM_PaintDiagram/100/real_time real_time 0.001)
 row "paint one frame, s = 1.5" "ms" "-" \
@@ -89,7 +92,7 @@ row "repaint for one status report, s = 1.0" "ms" "-" \
 row "repaint for one status report, s = 1.5" "ms" "-" \
     $(csv_column "$work/paint.csv" BM_StatusReportRepaint/150/real_time real_time 0.001)
 row "one status report through the receive path, caches flushed first" "ms" "-" \
-    $(csv_column "$work/paint.csv" BM_StatusReportCold/100/iterations:500/manual_time '"median_us"' 0.001)
+    $(csv_column "$work/paint-cold.csv" BM_StatusReportCold/100/iterations:500/manual_time '"median_us"' 0.001)
 
 # One run gives both flood figures.
 mapfile -t flood_lines < <(for _ in $(seq "$runs"); do "$live" flood "$flood_seconds" 2>/dev/null; done)
