@@ -14,8 +14,8 @@
 // code (TCliFailure::Interrupted).
 #pragma once
 
-#include "core/SetChecks.h"
 #include "core/ComStates.h"
+#include "core/SetChecks.h"
 #include "link/FieldSplitter.h"
 #include "link/LineFramer.h"
 
