@@ -392,7 +392,7 @@ private:
     int fCheckPlaceTicks = 0;
     QRect fCheckPlaceLast; // the client area's place at the last look, once framed
     static constexpr std::chrono::milliseconds kCheckPlaceStep{50};
-    static constexpr std::chrono::milliseconds kCheckPlaceTime{2000};
+    static constexpr std::chrono::milliseconds kCheckPlaceTime{10000};
     QScrollArea *fClientScroll = nullptr;
     QSize fClientRoom; // the room the screen leaves the client area
     QMargins FrameMarginsNow() const;
