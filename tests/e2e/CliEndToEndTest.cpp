@@ -104,21 +104,6 @@ TParamValues ReadSetFile(const QString &path)
     return values;
 }
 
-// The simulator's commands once the last one is in: it tells them through a pipe that is read
-// from the message loop.
-QStringList CommandsThrough(TSimProcess &sim, const QString &last)
-{
-    QStringList commands;
-    EXPECT_TRUE(QTest::qWaitFor(
-        [&] {
-            commands = sim.Commands();
-            return !commands.isEmpty() && commands.last() == last;
-        },
-        5000))
-        << commands.join(QLatin1Char(' ')).toStdString();
-    return commands;
-}
-
 QStringList Lines(const QStringList &commands, const QString &prefix)
 {
     QStringList out;

@@ -108,20 +108,6 @@ protected:
         ASSERT_TRUE(cli.waitForStarted(5000));
     }
 
-    // The commands the simulator took once the last one is the given one.
-    QStringList CommandsThrough(TSimProcess &sim, const QString &last)
-    {
-        QStringList commands;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                commands = sim.Commands();
-                return !commands.isEmpty() && commands.last() == last;
-            },
-            5000))
-            << commands.join(QLatin1Char(' ')).toStdString();
-        return commands;
-    }
-
     QString port = QStringLiteral("monsim0");
     QString statePath;
     QString out;

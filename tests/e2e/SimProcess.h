@@ -90,6 +90,21 @@ private:
     QByteArray fOutput;
 };
 
+// The simulator's commands once the last one is in: it tells them through a pipe that is read
+// from the message loop.
+inline QStringList CommandsThrough(TSimProcess &sim, const QString &last)
+{
+    QStringList commands;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            commands = sim.Commands();
+            return !commands.isEmpty() && commands.last() == last;
+        },
+        5000))
+        << commands.join(QLatin1Char(' ')).toStdString();
+    return commands;
+}
+
 // How long the message loop takes to run a posted call, sampled while something else goes on.
 class TLatencyProbe
 {
