@@ -12,6 +12,7 @@
 #include "core/ValueMappings.h"
 #include "ui/ClientArea.h"
 #include "ui/ComboBox.h"
+#include "ui/ControlTable.h"
 #include "ui/TrackBar.h"
 
 #include <QLabel>
@@ -39,48 +40,64 @@ enum class TControlKind
     Baud,        // list item = rate in the baud list; firmware 1.0 fixes 38400
 };
 
-// One row per parameter, in index order: its control, label and live re-send flag. A slider
-// with a live flag stores its value while the thumb moves and the refresh timer re-sends it;
-// the others send only when the gesture ends.
+// One row per parameter, in index order: how its control shows it. Its control, its label and
+// the live re-send flag of a slider come from the window's control table (ControlTable.h). A
+// slider with a live flag stores its value while the thumb moves and the refresh timer re-sends
+// it; the others send only when the gesture ends.
 struct TParamRow
 {
     int index;
     TControlKind kind;
-    TComboBox *F::*list;
-    TTrackBar *F::*slider;
-    QLabel *F::*label;
-    bool F::*live;
 };
 
 using K = TControlKind;
 const TParamRow kParams[TSettingsData::Count] = {
-    {Param::RaAtype, K::RadioType, &F::cmb_RaAtype, nullptr, &F::lbPeiA, nullptr},
-    {Param::RaBtype, K::RadioType, &F::cmb_RaBtype, nullptr, &F::lbPeiB, nullptr},
-    {Param::GainA, K::Gain, nullptr, &F::tbGainA, &F::lbGainA, nullptr},
-    {Param::GainB, K::Gain, nullptr, &F::tbGainB, &F::lbGainB, nullptr},
-    {Param::LevelDetGainA, K::DetGain, nullptr, &F::tbLevelDetGainA, &F::lbDetGainA,
-     &F::fchangingLevelDetGainA},
-    {Param::LevelDetGainB, K::DetGain, nullptr, &F::tbLevelDetGainB, &F::lbDetGainB,
-     &F::fchangingLevelDetGainB},
-    {Param::DetLevelA, K::DetLevel, nullptr, &F::tbDetLevelA, nullptr, &F::fchangingDetLevelA},
-    {Param::DetLevelB, K::DetLevel, nullptr, &F::tbDetLevelB, nullptr, &F::fchangingDetLevelB},
-    {Param::PTTOnDelayA, K::PttOnDelay, nullptr, &F::tbPTTonDelayA, &F::lbPTTonDelayA,
-     &F::fchangingPTTonDelayA},
-    {Param::PTTOnDelayB, K::PttOnDelay, nullptr, &F::tbPTTonDelayB, &F::lbPTTonDelayB,
-     &F::fchangingPTTonDelayB},
-    {Param::PTTOffDelayA, K::PttOffDelay, nullptr, &F::tbPTToffDelayA, &F::lbPTToffDelayA,
-     &F::fchangingPTToffDelayA},
-    {Param::PTTOffDelayB, K::PttOffDelay, nullptr, &F::tbPTToffDelayB, &F::lbPTToffDelayB,
-     &F::fchangingPTToffDelayB},
-    {Param::ComType_A, K::ComType, &F::cmb_ComType_A, nullptr, nullptr, nullptr},
-    {Param::ComType_B, K::ComType, &F::cmb_ComType_B, nullptr, nullptr, nullptr},
-    {Param::Baud_A, K::Baud, &F::cmb_Baud_A, nullptr, nullptr, nullptr},
-    {Param::Baud_B, K::Baud, &F::cmb_Baud_B, nullptr, nullptr, nullptr},
+    {Param::RaAtype, K::RadioType},
+    {Param::RaBtype, K::RadioType},
+    {Param::GainA, K::Gain},
+    {Param::GainB, K::Gain},
+    {Param::LevelDetGainA, K::DetGain},
+    {Param::LevelDetGainB, K::DetGain},
+    {Param::DetLevelA, K::DetLevel},
+    {Param::DetLevelB, K::DetLevel},
+    {Param::PTTOnDelayA, K::PttOnDelay},
+    {Param::PTTOnDelayB, K::PttOnDelay},
+    {Param::PTTOffDelayA, K::PttOffDelay},
+    {Param::PTTOffDelayB, K::PttOffDelay},
+    {Param::ComType_A, K::ComType},
+    {Param::ComType_B, K::ComType},
+    {Param::Baud_A, K::Baud},
+    {Param::Baud_B, K::Baud},
 };
 
 const TParamRow &Row(int index)
 {
     return kParams[index - TSettingsData::First];
+}
+
+// A parameter's controls in a window: its list or slider, its label (null when it has none)
+// and the flag held while its slider's thumb is (null when not re-sent live).
+struct TParamWidgets
+{
+    TComboBox *list = nullptr;
+    TTrackBar *slider = nullptr;
+    QLabel *label = nullptr;
+    bool *live = nullptr;
+};
+
+TParamWidgets WidgetsOf(F &form, int index)
+{
+    const TParamControls rows = ParamControls(index);
+    TParamWidgets w;
+    if (rows.control->Class() == TControlClass::Combo)
+        w.list = ControlAs<TComboBox>(form, *rows.control);
+    else
+        w.slider = ControlAs<TTrackBar>(form, *rows.control);
+    if (rows.label)
+        w.label = ControlAs<QLabel>(form, *rows.label);
+    if (rows.control->dragFlag)
+        w.live = &(form.*rows.control->dragFlag);
+    return w;
 }
 
 int32_t ValueFromPosition(TControlKind kind, int position)
@@ -144,14 +161,15 @@ bool StoreInRange(TSettingsData &data, int32_t val, int32_t Nr)
 void TMerrowMainForm::ListChange(int index)
 {
     const TParamRow &row = Row(index);
-    TComboBox *list = this->*row.list;
+    const TParamWidgets w = WidgetsOf(*this, index);
+    TComboBox *list = w.list;
     TSettingsRec &entry = SettingsData[index];
     switch (row.kind) {
     case K::RadioType:
         if (list->ItemIndex() > entry.Maxval)
             list->SetItemIndex(entry.Maxval);
         entry.value = list->ItemIndex();
-        (this->*row.label)->setVisible(IsPeiRadioType(entry.value));
+        w.label->setVisible(IsPeiRadioType(entry.value));
         break;
     case K::ComType:
         // Firmware 1.0 talks RS232 only.
@@ -219,29 +237,31 @@ void TMerrowMainForm::cmb_Baud_BChange()
 void TMerrowMainForm::SliderChanging(int index, int NewPos)
 {
     const TParamRow &row = Row(index);
-    if (!row.live) {
-        (this->*row.label)->setText(LabelText(row.kind, NewPos));
+    const TParamWidgets w = WidgetsOf(*this, index);
+    if (!w.live) {
+        w.label->setText(LabelText(row.kind, NewPos));
         return;
     }
     TSettingsRec &entry = SettingsData[index];
-    entry.value = ValueFromPosition(row.kind, (this->*row.slider)->Position());
+    entry.value = ValueFromPosition(row.kind, w.slider->Position());
     fKnownParams.Know(index); // the user's value
-    this->*row.live = true;
-    if (row.label)
-        (this->*row.label)->setText(LabelText(row.kind, entry.value));
+    *w.live = true;
+    if (w.label)
+        w.label->setText(LabelText(row.kind, entry.value));
     WakeForNextRefreshTick();
 }
 
 void TMerrowMainForm::SliderChange(int index)
 {
     const TParamRow &row = Row(index);
-    if (row.live)
-        this->*row.live = false;
+    const TParamWidgets w = WidgetsOf(*this, index);
+    if (w.live)
+        *w.live = false;
     TSettingsRec &entry = SettingsData[index];
-    entry.value = ValueFromPosition(row.kind, (this->*row.slider)->Position());
+    entry.value = ValueFromPosition(row.kind, w.slider->Position());
     fKnownParams.Know(index); // the user's value
-    if (row.live && row.label)
-        (this->*row.label)->setText(LabelText(row.kind, entry.value));
+    if (w.live && w.label)
+        w.label->setText(LabelText(row.kind, entry.value));
     SendParam(index);
 }
 
@@ -331,7 +351,8 @@ void TMerrowMainForm::tmRefreshDetectSettingTimer()
     // A held thumb keeps the interface receiving its value ten times a second, changed or
     // not; only the slider's OnChange ends it.
     for (const TParamRow &row : kParams) {
-        if (row.live && this->*row.live) {
+        const bool *live = WidgetsOf(*this, row.index).live;
+        if (live && *live) {
             SendParam(row.index);
             RepaintNow();
         }
@@ -344,8 +365,10 @@ void TMerrowMainForm::WakeForNextRefreshTick()
     if (!fRefreshTicking || tmRefreshDetectSetting->isActive())
         return;
     const bool held =
-        std::any_of(std::begin(kParams), std::end(kParams),
-                    [this](const TParamRow &row) { return row.live && this->*row.live; });
+        std::any_of(std::begin(kParams), std::end(kParams), [this](const TParamRow &row) {
+            const bool *live = WidgetsOf(*this, row.index).live;
+            return live && *live;
+        });
     if (held)
         tmRefreshDetectSetting->start(fRefreshTicks.DelayToNextTick(fClock()));
 }
@@ -354,37 +377,19 @@ void TMerrowMainForm::WakeForNextRefreshTick()
 
 void TMerrowMainForm::DescribeControls()
 {
-    // A name says which radio and what the control sets; the lists are named by what they
-    // choose.
-    const std::pair<QWidget *, const char *> names[] = {
-        {ComComboBox1, "Serial port of the interface"},
-        {cmb_RaAtype, "Radio A type"},
-        {cmb_RaBtype, "Radio B type"},
-        {cmb_Baud_A, "Radio A PEI baud rate"},
-        {cmb_Baud_B, "Radio B PEI baud rate"},
-        {cmb_ComType_A, "Radio A PEI com type"},
-        {cmb_ComType_B, "Radio B PEI com type"},
-        {tbGainA, "Radio A gain"},
-        {tbGainB, "Radio B gain"},
-        {tbLevelDetGainA, "Radio A RX detect pre-amp gain"},
-        {tbLevelDetGainB, "Radio B RX detect pre-amp gain"},
-        {tbDetLevelA, "Radio A PTT trigger level"},
-        {tbDetLevelB, "Radio B PTT trigger level"},
-        {tbPTTonDelayA, "Radio A PTT on filter delay"},
-        {tbPTTonDelayB, "Radio B PTT on filter delay"},
-        {tbPTToffDelayA, "Radio A PTT off hold delay"},
-        {tbPTToffDelayB, "Radio B PTT off hold delay"},
-        {pbLoading, "Loading the parameters of the interface"},
-        {ClientArea, "Interface diagram"},
-    };
-    for (const auto &[widget, name] : names)
-        widget->setAccessibleName(QString::fromLatin1(name));
+    // A name says which radio and what the control sets (the control table has it); the
+    // lists are named by what they choose.
+    for (const TControlRow &row : ControlTable()) {
+        if (row.accessibleName)
+            ControlOf(*this, row)->setAccessibleName(QString::fromLatin1(row.accessibleName));
+    }
+    ClientArea->setAccessibleName(QStringLiteral("Interface diagram"));
 
     // A slider's value in the unit of its label.
     for (const TParamRow &row : kParams) {
-        if (!row.slider)
+        TTrackBar *bar = WidgetsOf(*this, row.index).slider;
+        if (!bar)
             continue;
-        TTrackBar *bar = this->*row.slider;
         const TControlKind kind = row.kind;
         switch (kind) {
         case K::Gain:
@@ -411,6 +416,7 @@ void TMerrowMainForm::DescribeControls()
 void TMerrowMainForm::SetParameter(int index, int32_t val, int32_t Nr)
 {
     const TParamRow &row = Row(index);
+    const TParamWidgets w = WidgetsOf(*this, index);
     // A value taken (from the unit or a loaded file) is known; one refused leaves the entry
     // as known as it was.
     if (StoreInRange(SettingsData, val, Nr))
@@ -419,25 +425,25 @@ void TMerrowMainForm::SetParameter(int index, int32_t val, int32_t Nr)
     switch (row.kind) {
     case K::RadioType: {
         // The poll reads the type back every cycle; only a new type lays the diagram out anew.
-        TComboBox *list = this->*row.list;
+        TComboBox *list = w.list;
         const int shown = list->currentIndex();
         list->SetItemIndex(value);
-        (this->*row.label)->setVisible(IsPeiRadioType(value));
+        w.label->setVisible(IsPeiRadioType(value));
         if (list->currentIndex() != shown)
             RequestRepaint();
         return;
     }
     case K::ComType:
-        (this->*row.list)->SetItemIndex(value);
+        w.list->SetItemIndex(value);
         return;
     case K::Baud:
-        (this->*row.list)->SetItemIndex(BaudPositionForValue(value));
+        w.list->SetItemIndex(BaudPositionForValue(value));
         return;
     default:
-        (this->*row.slider)->SetPosition(PositionFromValue(row.kind, value));
+        w.slider->SetPosition(PositionFromValue(row.kind, value));
         // The detector-gain label shows the value that came in, also one that was refused.
-        if (row.label)
-            (this->*row.label)->setText(LabelText(row.kind, row.kind == K::DetGain ? val : value));
+        if (w.label)
+            w.label->setText(LabelText(row.kind, row.kind == K::DetGain ? val : value));
         return;
     }
 }

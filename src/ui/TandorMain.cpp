@@ -12,6 +12,7 @@
 #include "ui/Accessibility.h"
 #include "ui/ClientArea.h"
 #include "ui/ComboBox.h"
+#include "ui/ControlTable.h"
 #include "ui/DesignedPalette.h"
 #include "ui/TandorAboutForm.h"
 #include "ui/TrackBar.h"
@@ -27,13 +28,13 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-const char *const kBaudItems[] = {"4800", "9600", "19200", "38400", "57600", "115200", "Invalid"};
 
 constexpr QSize kDesignedClientSize(960, 650);
 
@@ -173,178 +174,91 @@ TMerrowMainForm::~TMerrowMainForm() = default;
 void TMerrowMainForm::CreateControls()
 {
     QWidget *area = ClientArea;
-    // A label that is not of fixed size takes the size of its text (see TLabel).
-    const auto label = [area](QLabel *&field, const char *name, const QString &text,
-                              const QRect &rect, Qt::Alignment align, bool autoSize) {
-        TLabel *made = MakeLabel(area, QString::fromLatin1(name), text, align, autoSize);
-        made->setGeometry(rect);
-        field = made;
-    };
-    // A label lying on the diagram, hidden at start unless `visible`.
-    const auto diagramLabel = [&label](QLabel *&field, const char *name, const QString &text,
-                                       const QRect &rect, Qt::Alignment align, bool autoSize,
-                                       bool wordWrap, bool visible) {
-        label(field, name, text, rect, align, autoSize);
-        MakeDiagramLabel(field);
-        field->setWordWrap(wordWrap);
-        field->setVisible(visible);
-    };
-
-    label(Label1, "Label1", QStringLiteral("Port used for connection to Tandor Interface:"),
-          QRect(76, 11, 214, 13), Qt::AlignRight, true);
-
-    ComComboBox1 = MakeCombo(area, QStringLiteral("ComComboBox1"), false);
-    ComComboBox1->SetSorted(true);
-    ComComboBox1->setGeometry(296, 7, 356, 21);
-
-    label(lbSerial, "lbSerial", QStringLiteral("      "), QRect(662, 11, 18, 13), Qt::AlignLeft,
-          true);
-    label(lbVersion, "lbVersion", QStringLiteral("      "), QRect(766, 11, 18, 13), Qt::AlignLeft,
-          true);
-    label(lbComIsOpen, "lbComIsOpen", Connection::PortClosedText(), QRect(386, 32, 156, 13),
-          Qt::AlignHCenter, false);
-    label(lbIntfConnection, "lbIntfConnection", Connection::NotConnectedText(),
-          QRect(386, 46, 156, 13), Qt::AlignHCenter, false);
-
-    const auto radioTypes = [area](TComboBox *&field, const char *name, const QRect &rect) {
-        field = MakeCombo(area, QString::fromLatin1(name), false);
-        for (const QString &item : Firmware::RadioTypeNames())
-            field->AddItem(item);
-        field->SetItemIndex(-1);
-        field->setGeometry(rect);
-    };
-    radioTypes(cmb_RaAtype, "cmb_RaAtype", QRect(25, 57, 261, 21));
-    radioTypes(cmb_RaBtype, "cmb_RaBtype", QRect(680, 57, 260, 21));
-
-    // The baud-rate and com-type selectors show a prompt until a value is chosen.
-    const auto promptCombo = [area](TComboBox *&field, const char *name, const QStringList &items,
-                                    const QString &prompt, const QRect &rect) {
-        field = MakeCombo(area, QString::fromLatin1(name), true);
-        for (const QString &item : items)
-            field->AddItem(item);
-        field->SetItemIndex(-1);
-        field->setEditText(prompt);
-        field->SetFlat(true);
-        field->setGeometry(rect);
-        field->setVisible(false);
-    };
-    QStringList baudItems;
-    for (const char *item : kBaudItems)
-        baudItems << QString::fromLatin1(item);
-    const QStringList comTypeItems{QStringLiteral("TTL 3V"), QStringLiteral("RS232")};
-    const QString baudPrompt = QStringLiteral("Select Baudrate");
-    const QString comTypePrompt = QStringLiteral("Select Com-type");
-    promptCombo(cmb_Baud_A, "cmb_Baud_A", baudItems, baudPrompt, QRect(116, 115, 105, 21));
-    promptCombo(cmb_Baud_B, "cmb_Baud_B", baudItems, baudPrompt, QRect(612, 115, 105, 21));
-    promptCombo(cmb_ComType_A, "cmb_ComType_A", comTypeItems, comTypePrompt,
-                QRect(116, 155, 105, 21));
-    promptCombo(cmb_ComType_B, "cmb_ComType_B", comTypeItems, comTypePrompt,
-                QRect(612, 155, 105, 21));
-
-    const QString peiText = PeiStateText(QStringLiteral("1")); // until a PEI report comes
-    diagramLabel(lbPeiA, "lbPeiA", peiText, QRect(25, 84, 110, 13), Qt::AlignLeft, true, false,
-                 false);
-    diagramLabel(lbPeiB, "lbPeiB", peiText, QRect(680, 84, 110, 13), Qt::AlignLeft, true, false,
-                 false);
-
-    const auto trackBar = [area](TTrackBar *&field, const char *name, Qt::Orientation orientation,
-                                 int maximum, int page, const QRect &rect, bool visible) {
-        field = MakeTrackBar(area, QString::fromLatin1(name), orientation, maximum, page);
-        field->setGeometry(rect);
-        field->setVisible(visible);
-    };
-    trackBar(tbGainB, "tbGainB", Qt::Horizontal, 20, 5, QRect(305, 243, 212, 20), true);
-    trackBar(tbGainA, "tbGainA", Qt::Horizontal, 20, 5, QRect(305, 217, 212, 20), true);
-
-    const QString gainText = QStringLiteral("Gain=");
-    diagramLabel(lbGainA, "lbGainA", gainText, QRect(499, 134, 29, 13), Qt::AlignLeft, true, false,
-                 true);
-    diagramLabel(lbGainB, "lbGainB", gainText, QRect(499, 156, 29, 13), Qt::AlignLeft, true, false,
-                 true);
-
-    trackBar(tbLevelDetGainA, "tbLevelDetGainA", Qt::Horizontal, 255, 5, QRect(404, 323, 116, 20),
-             false);
-    trackBar(tbLevelDetGainB, "tbLevelDetGainB", Qt::Horizontal, 255, 5, QRect(404, 363, 116, 20),
-             false);
-    diagramLabel(lbDetGainA, "lbDetGainA", gainText, QRect(563, 221, 29, 13), Qt::AlignLeft, true,
-                 false, false);
-    diagramLabel(lbDetGainB, "lbDetGainB", gainText, QRect(563, 243, 29, 13), Qt::AlignLeft, true,
-                 false, false);
-
-    trackBar(tbDetLevelA, "tbDetLevelA", Qt::Vertical, 1024, 2, QRect(540, 379, 20, 80), false);
-    tbDetLevelA->SetPosition(255);
-    trackBar(tbDetLevelB, "tbDetLevelB", Qt::Vertical, 1024, 2, QRect(588, 379, 20, 80), false);
-    tbDetLevelB->SetPosition(255);
-
-    const QString preAmpText = QStringLiteral("RX detect Pre-amp");
-    const QString pttTrigText = QStringLiteral("PTT trig level");
-    const QString afLevelText = QStringLiteral("AF level");
-    diagramLabel(lbPreAmpA, "lbPreAmpA", preAmpText, QRect(643, 291, 62, 30), Qt::AlignHCenter,
-                 false, true, false);
-    diagramLabel(lbPreAmpB, "lbPreAmpB", preAmpText, QRect(643, 327, 62, 30), Qt::AlignHCenter,
-                 false, true, false);
-    diagramLabel(lbPttTrigA, "lbPttTrigA", pttTrigText, QRect(643, 379, 27, 50), Qt::AlignHCenter,
-                 false, true, false);
-    diagramLabel(lbPttTrigB, "lbPttTrigB", pttTrigText, QRect(643, 435, 27, 50), Qt::AlignHCenter,
-                 false, true, false);
-    diagramLabel(lbAfLevelA, "lbAfLevelA", afLevelText, QRect(643, 243, 51, 16), Qt::AlignHCenter,
-                 false, true, false);
-    diagramLabel(lbAfLevelB, "lbAfLevelB", afLevelText, QRect(643, 259, 51, 16), Qt::AlignHCenter,
-                 false, true, false);
-
-    trackBar(tbPTTonDelayA, "tbPTTonDelayA", Qt::Horizontal, 150, 5, QRect(404, 427, 83, 20),
-             false);
-    trackBar(tbPTTonDelayB, "tbPTTonDelayB", Qt::Horizontal, 150, 5, QRect(404, 453, 83, 20),
-             false);
-    trackBar(tbPTToffDelayA, "tbPTToffDelayA", Qt::Horizontal, 150, 5, QRect(404, 491, 83, 20),
-             false);
-    trackBar(tbPTToffDelayB, "tbPTToffDelayB", Qt::Horizontal, 150, 5, QRect(404, 517, 83, 20),
-             false);
-
-    // Two lines: the carriage return is the line break, as the delay handlers write it.
-    const QString onDelayText = QStringLiteral("PTT On filter\rdelay=");
-    const QString offDelayText = QStringLiteral("PTT Off hold\rdelay=");
-    diagramLabel(lbPTTonDelayA, "lbPTTonDelayA", onDelayText, QRect(540, 465, 79, 26),
-                 Qt::AlignLeft, false, false, false);
-    diagramLabel(lbPTTonDelayB, "lbPTTonDelayB", onDelayText, QRect(540, 497, 79, 26),
-                 Qt::AlignLeft, false, false, false);
-    diagramLabel(lbPTToffDelayA, "lbPTToffDelayA", offDelayText, QRect(540, 547, 79, 26),
-                 Qt::AlignLeft, false, false, false);
-    diagramLabel(lbPTToffDelayB, "lbPTToffDelayB", offDelayText, QRect(540, 577, 79, 26),
-                 Qt::AlignLeft, false, false, false);
-
-    pbLoading = new QProgressBar(area);
-    pbLoading->setObjectName(QStringLiteral("pbLoading"));
-    pbLoading->setRange(5, 20);
-    pbLoading->setValue(5);
-    pbLoading->setTextVisible(false);
-    pbLoading->setGeometry(20, 613, 405, 17);
-    pbLoading->setVisible(false);
-    // It stays 20 px above the bottom edge when the diagram sets the client height.
-    ClientArea->AnchorToBottom(pbLoading);
-
-    const auto button = [area](QPushButton *&field, const char *name, const QString &text,
-                               const QRect &rect) {
-        field = new QPushButton(text, area);
-        field->setObjectName(QString::fromLatin1(name));
-        field->setGeometry(rect);
-    };
-    button(btRevert, "btRevert", QStringLiteral("Revert changes in interface"),
-           QRect(434, 619, 199, 25));
-    button(btSaveChanges, "btSaveChanges", QStringLiteral("Store changes in interface"),
-           QRect(645, 619, 190, 25));
-    button(btClose, "btClose", QStringLiteral("Close"), QRect(856, 619, 84, 25));
+    for (const TControlRow &row : ControlTable()) {
+        const QString name = QString::fromLatin1(row.name);
+        const QString text = row.text ? row.text() : QString::fromLatin1(row.fixedText);
+        QWidget *made = nullptr;
+        switch (row.Class()) {
+        case TControlClass::Label: {
+            // A label that is not of fixed size takes the size of its text (see TLabel).
+            TLabel *label = MakeLabel(area, name, text, row.align, row.autoSize);
+            label->setGeometry(row.designed);
+            if (row.onDiagram) {
+                MakeDiagramLabel(label);
+                label->setWordWrap(row.wordWrap);
+            }
+            this->*std::get<QLabel * TMerrowMainForm::*>(row.member) = label;
+            made = label;
+            break;
+        }
+        case TControlClass::Combo: {
+            TComboBox *combo = MakeCombo(area, name, row.editable);
+            if (row.sorted)
+                combo->SetSorted(true);
+            if (row.items) {
+                for (const QString &item : row.items())
+                    combo->AddItem(item);
+                combo->SetItemIndex(-1);
+            }
+            // The baud-rate and com-type selectors show a prompt until a value is chosen.
+            if (row.editable)
+                combo->setEditText(text);
+            if (row.flat)
+                combo->SetFlat(true);
+            combo->setGeometry(row.designed);
+            this->*std::get<TComboBox * TMerrowMainForm::*>(row.member) = combo;
+            made = combo;
+            break;
+        }
+        case TControlClass::TrackBar: {
+            TTrackBar *bar = MakeTrackBar(area, name, row.orientation, row.maximum, row.page);
+            bar->setGeometry(row.designed);
+            bar->setVisible(row.shown);
+            if (row.position != 0)
+                bar->SetPosition(row.position);
+            this->*std::get<TTrackBar * TMerrowMainForm::*>(row.member) = bar;
+            made = bar;
+            break;
+        }
+        case TControlClass::Button: {
+            auto *button = new QPushButton(text, area);
+            button->setObjectName(name);
+            button->setGeometry(row.designed);
+            this->*std::get<QPushButton * TMerrowMainForm::*>(row.member) = button;
+            made = button;
+            break;
+        }
+        case TControlClass::Progress: {
+            auto *bar = new QProgressBar(area);
+            bar->setObjectName(name);
+            bar->setRange(row.minimum, row.maximum);
+            bar->setValue(row.position);
+            bar->setTextVisible(false);
+            bar->setGeometry(row.designed);
+            this->*std::get<QProgressBar * TMerrowMainForm::*>(row.member) = bar;
+            made = bar;
+            break;
+        }
+        }
+        // Labels on the diagram and sliders are shown or hidden as they start; the others
+        // only hidden when they start so.
+        if (row.onDiagram || (!row.shown && row.Class() != TControlClass::TrackBar))
+            made->setVisible(row.shown);
+        // It stays as far above the bottom edge when the diagram sets the client height.
+        if (row.anchoredToBottom)
+            ClientArea->AnchorToBottom(made);
+    }
 
     // Keyboard order of the design; the labels take no focus.
-    QWidget *const tabOrder[] = {
-        ComComboBox1,    cmb_RaAtype,   cmb_RaBtype,   cmb_Baud_A,     cmb_Baud_B,
-        cmb_ComType_A,   cmb_ComType_B, tbGainB,       tbGainA,        tbLevelDetGainA,
-        tbLevelDetGainB, btClose,       btSaveChanges, btRevert,       tbDetLevelA,
-        tbDetLevelB,     tbPTTonDelayA, tbPTTonDelayB, tbPTToffDelayA, tbPTToffDelayB,
-        pbLoading,
-    };
-    for (std::size_t i = 1; i < std::size(tabOrder); ++i)
-        QWidget::setTabOrder(tabOrder[i - 1], tabOrder[i]);
+    std::vector<const TControlRow *> tabOrder;
+    for (const TControlRow &row : ControlTable()) {
+        if (row.tab >= 0)
+            tabOrder.push_back(&row);
+    }
+    std::sort(tabOrder.begin(), tabOrder.end(),
+              [](const TControlRow *a, const TControlRow *b) { return a->tab < b->tab; });
+    for (std::size_t i = 1; i < tabOrder.size(); ++i)
+        QWidget::setTabOrder(ControlOf(*this, *tabOrder[i - 1]), ControlOf(*this, *tabOrder[i]));
 }
 
 void TMerrowMainForm::CreateMenu()
@@ -424,63 +338,50 @@ void TMerrowMainForm::CreateComponents()
 
 void TMerrowMainForm::BindEvents()
 {
-    ComComboBox1->OnDropDown = [this](TComboBox *) {
-        ComComboBox1DropDown();
-    };
-    ComComboBox1->OnChange = [this](TComboBox *) {
-        ComComboBox1Change();
-    };
-    cmb_RaAtype->OnChange = [this](TComboBox *) {
-        cmb_RaAtypeChange();
-    };
-    cmb_RaBtype->OnChange = [this](TComboBox *) {
-        cmb_RaBtypeChange();
-    };
-    cmb_Baud_A->OnChange = [this](TComboBox *) {
-        cmb_Baud_AChange();
-    };
-    cmb_Baud_B->OnChange = [this](TComboBox *) {
-        cmb_Baud_BChange();
-    };
-    cmb_ComType_A->OnChange = [this](TComboBox *) {
-        cmb_ComType_AChange();
-    };
-    cmb_ComType_B->OnChange = [this](TComboBox *) {
-        cmb_ComType_BChange();
-    };
-
-    using Changing = void (TMerrowMainForm::*)(int, bool &);
-    using Change = void (TMerrowMainForm::*)();
-    const auto bindTrackBar = [this](TTrackBar *bar, Changing changing, Change change) {
-        bar->OnChanging = [this, changing](TTrackBar *, int newPos, bool &allowChange) {
-            (this->*changing)(newPos, allowChange);
-        };
-        bar->OnChange = [this, change](TTrackBar *) {
-            (this->*change)();
-        };
-    };
-    bindTrackBar(tbGainA, &TMerrowMainForm::tbGainAChanging, &TMerrowMainForm::tbGainAChange);
-    bindTrackBar(tbGainB, &TMerrowMainForm::tbGainBChanging, &TMerrowMainForm::tbGainBChange);
-    bindTrackBar(tbLevelDetGainA, &TMerrowMainForm::tbLevelDetGainAChanging,
-                 &TMerrowMainForm::tbLevelDetGainAChange);
-    bindTrackBar(tbLevelDetGainB, &TMerrowMainForm::tbLevelDetGainBChanging,
-                 &TMerrowMainForm::tbLevelDetGainBChange);
-    bindTrackBar(tbDetLevelA, &TMerrowMainForm::tbDetLevelAChanging,
-                 &TMerrowMainForm::tbDetLevelAChange);
-    bindTrackBar(tbDetLevelB, &TMerrowMainForm::tbDetLevelBChanging,
-                 &TMerrowMainForm::tbDetLevelBChange);
-    bindTrackBar(tbPTTonDelayA, &TMerrowMainForm::tbPTTonDelayAChanging,
-                 &TMerrowMainForm::tbPTTonDelayAChange);
-    bindTrackBar(tbPTTonDelayB, &TMerrowMainForm::tbPTTonDelayBChanging,
-                 &TMerrowMainForm::tbPTTonDelayBChange);
-    bindTrackBar(tbPTToffDelayA, &TMerrowMainForm::tbPTToffDelayAChanging,
-                 &TMerrowMainForm::tbPTToffDelayAChange);
-    bindTrackBar(tbPTToffDelayB, &TMerrowMainForm::tbPTToffDelayBChanging,
-                 &TMerrowMainForm::tbPTToffDelayBChange);
-
-    connect(btClose, &QPushButton::clicked, this, [this] { btCloseClick(); });
-    connect(btSaveChanges, &QPushButton::clicked, this, [this] { btSaveChangesClick(); });
-    connect(btRevert, &QPushButton::clicked, this, [this] { btRevertClick(); });
+    // The controls' handlers, as their rows name them.
+    for (const TControlRow &row : ControlTable()) {
+        const auto change = row.change;
+        switch (row.Class()) {
+        case TControlClass::Combo: {
+            TComboBox *combo = ControlAs<TComboBox>(*this, row);
+            if (row.dropDown) {
+                combo->OnDropDown = [this, dropDown = row.dropDown](TComboBox *) {
+                    (this->*dropDown)();
+                };
+            }
+            if (change) {
+                combo->OnChange = [this, change](TComboBox *) {
+                    (this->*change)();
+                };
+            }
+            break;
+        }
+        case TControlClass::TrackBar: {
+            TTrackBar *bar = ControlAs<TTrackBar>(*this, row);
+            if (row.changing) {
+                bar->OnChanging = [this, changing = row.changing](TTrackBar *, int newPos,
+                                                                  bool &allowChange) {
+                    (this->*changing)(newPos, allowChange);
+                };
+            }
+            if (change) {
+                bar->OnChange = [this, change](TTrackBar *) {
+                    (this->*change)();
+                };
+            }
+            break;
+        }
+        case TControlClass::Button:
+            if (change) {
+                connect(ControlAs<QPushButton>(*this, row), &QPushButton::clicked, this,
+                        [this, change] { (this->*change)(); });
+            }
+            break;
+        case TControlClass::Label:
+        case TControlClass::Progress:
+            break;
+        }
+    }
 
     connect(mnLoad, &QAction::triggered, this, [this] { mnLoadClick(); });
     connect(mnSave, &QAction::triggered, this, [this] { mnSaveClick(); });

@@ -10,6 +10,7 @@
 #include "core/ValueMappings.h"
 #include "ui/ClientArea.h"
 #include "ui/ComboBox.h"
+#include "ui/ControlTable.h"
 #include "ui/TrackBar.h"
 #include "ui/diagram/DiagramGeometry.h"
 #include "ui/diagram/DiagramPainter.h"
@@ -30,49 +31,15 @@ constexpr int kPaintBandRows = 64;
 
 using TDiagramWidgets = std::array<QWidget *, kDiagramControlCount>;
 
-// The window's control for each control the diagram lays out.
+// The window's control for each control the diagram lays out, as the control table pairs
+// them.
 TDiagramWidgets DiagramWidgets(const TMerrowMainForm &f)
 {
-    using enum TDiagramControl;
     TDiagramWidgets w{};
-    const auto set = [&w](TDiagramControl c, QWidget *widget) {
-        w[static_cast<std::size_t>(c)] = widget;
-    };
-    set(cmb_RaAtype, f.cmb_RaAtype);
-    set(cmb_RaBtype, f.cmb_RaBtype);
-    set(cmb_ComType_A, f.cmb_ComType_A);
-    set(cmb_Baud_A, f.cmb_Baud_A);
-    set(lbPeiA, f.lbPeiA);
-    set(cmb_ComType_B, f.cmb_ComType_B);
-    set(cmb_Baud_B, f.cmb_Baud_B);
-    set(lbPeiB, f.lbPeiB);
-    set(tbGainA, f.tbGainA);
-    set(lbGainA, f.lbGainA);
-    set(tbGainB, f.tbGainB);
-    set(lbGainB, f.lbGainB);
-    set(lbDetGainA, f.lbDetGainA);
-    set(tbLevelDetGainA, f.tbLevelDetGainA);
-    set(tbDetLevelA, f.tbDetLevelA);
-    set(lbPreAmpA, f.lbPreAmpA);
-    set(lbPttTrigA, f.lbPttTrigA);
-    set(lbAfLevelA, f.lbAfLevelA);
-    set(lbPTTonDelayA, f.lbPTTonDelayA);
-    set(lbPTToffDelayA, f.lbPTToffDelayA);
-    set(tbPTTonDelayA, f.tbPTTonDelayA);
-    set(tbPTToffDelayA, f.tbPTToffDelayA);
-    set(lbDetGainB, f.lbDetGainB);
-    set(tbLevelDetGainB, f.tbLevelDetGainB);
-    set(tbDetLevelB, f.tbDetLevelB);
-    set(lbPreAmpB, f.lbPreAmpB);
-    set(lbPttTrigB, f.lbPttTrigB);
-    set(lbAfLevelB, f.lbAfLevelB);
-    set(lbPTTonDelayB, f.lbPTTonDelayB);
-    set(lbPTToffDelayB, f.lbPTToffDelayB);
-    set(tbPTTonDelayB, f.tbPTTonDelayB);
-    set(tbPTToffDelayB, f.tbPTToffDelayB);
-    set(btSaveChanges, f.btSaveChanges);
-    set(btRevert, f.btRevert);
-    set(btClose, f.btClose);
+    for (const TControlRow &row : ControlTable()) {
+        if (row.diagram)
+            w[static_cast<std::size_t>(*row.diagram)] = ControlOf(f, row);
+    }
     return w;
 }
 
