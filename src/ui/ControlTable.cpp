@@ -42,7 +42,7 @@ QString PeiStartText()
 constexpr const char *kOnDelayText = "PTT On filter\rdelay=";
 constexpr const char *kOffDelayText = "PTT Off hold\rdelay=";
 
-const TControlRow kRows[] = {
+constexpr TControlRow kRows[] = {
     {.name = "Label1",
      .member = &F::Label1,
      .designed = {76, 11, 214, 13},

@@ -4,9 +4,12 @@
 #pragma once
 
 #include "core/ValueMappings.h"
+#include "link/ComPort.h"
+#include "support/PtyPeer.h"
 #include "support/RecordingSeam.h"
 #include "support/WindowTimers.h"
 #include "ui/ComboBox.h"
+#include "ui/ControlTable.h"
 #include "ui/TandorMain.h"
 #include "ui/TrackBar.h"
 
@@ -20,8 +23,10 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 // Readable QStrings in failure messages (a carriage return shows as \r).
 inline void PrintTo(const QString &text, std::ostream *os)
@@ -113,6 +118,55 @@ protected:
     std::unique_ptr<TMerrowMainForm> form;
 };
 
+// The same window over a virtual port: what the controls put on the wire.
+class ControlsWireTest : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        ASSERT_TRUE(peer.IsValid());
+        form->fComPort = peer.PortName();
+        form->OpenSavedPort();
+        ASSERT_TRUE(form->ComPort1->Active());
+        QCoreApplication::processEvents();
+        peer.ReadAvailable();
+        peer.ClearReceived();
+        seam->Clear();
+    }
+
+    // What went out since the last call. A version request closes the span: the port sends in
+    // order, so once its line is in, everything written before it is in too.
+    QByteArray Sent()
+    {
+        form->RequestVersion();
+        const bool closed = QTest::qWaitFor([&] {
+            peer.ReadAvailable();
+            const QByteArray &r = peer.Received();
+            return r == "11\r" || r.endsWith("\r11\r");
+        });
+        EXPECT_TRUE(closed) << peer.Received().toStdString();
+        QByteArray sent = peer.Received();
+        peer.ClearReceived();
+        sent.chop(3);
+        return sent;
+    }
+
+    // The interface reports a parameter or its version over the line.
+    void Reply(const QByteArray &line, const std::function<bool()> &arrived)
+    {
+        peer.Write(line);
+        ASSERT_TRUE(QTest::qWaitFor(arrived)) << line.toStdString();
+    }
+
+    static QByteArray Line(int nr, int32_t value)
+    {
+        return "4," + QByteArray::number(nr) + "," + QByteArray::number(value) + "\r";
+    }
+
+    TPtyPeer peer{QStringLiteral("controls0")};
+};
+
 // The four kinds of slider and how each turns a position into its parameter value.
 enum class TSliderKind
 {
@@ -126,12 +180,13 @@ enum class TSliderKind
 struct TSliderCase
 {
     const char *name;
-    TTrackBar *TMerrowMainForm::*bar;
     const char *param;
     TSliderKind kind;
-    QLabel *TMerrowMainForm::*label; // null: no label
-    bool TMerrowMainForm::*flag;     // null: not in the live re-send loop
-    int start;                       // a position to start gestures from
+    int start; // a position to start gestures from
+    // The slider, its label and its drag flag, as the window's control table pairs them.
+    TTrackBar *TMerrowMainForm::*bar = nullptr;
+    QLabel *TMerrowMainForm::*label = nullptr; // null: no label
+    bool TMerrowMainForm::*flag = nullptr;     // null: not in the live re-send loop
 };
 
 inline int32_t ValueAt(TSliderKind kind, int position)
@@ -164,23 +219,40 @@ inline QString LabelFor(TSliderKind kind, int32_t value)
 }
 
 using F = TMerrowMainForm;
-inline const TSliderCase kSliders[] = {
-    {"GainA", &F::tbGainA, "GainA", TSliderKind::Gain, &F::lbGainA, nullptr, 5},
-    {"GainB", &F::tbGainB, "GainB", TSliderKind::Gain, &F::lbGainB, nullptr, 5},
-    {"LevelDetGainA", &F::tbLevelDetGainA, "LevelDetGainA", TSliderKind::DetectorGain,
-     &F::lbDetGainA, &F::fchangingLevelDetGainA, 100},
-    {"LevelDetGainB", &F::tbLevelDetGainB, "LevelDetGainB", TSliderKind::DetectorGain,
-     &F::lbDetGainB, &F::fchangingLevelDetGainB, 100},
-    {"DetLevelA", &F::tbDetLevelA, "DetLevelA", TSliderKind::DetectionLevel, nullptr,
-     &F::fchangingDetLevelA, 255},
-    {"DetLevelB", &F::tbDetLevelB, "DetLevelB", TSliderKind::DetectionLevel, nullptr,
-     &F::fchangingDetLevelB, 255},
-    {"PTTonDelayA", &F::tbPTTonDelayA, "PTTOnDelayA", TSliderKind::OnDelay, &F::lbPTTonDelayA,
-     &F::fchangingPTTonDelayA, 20},
-    {"PTTonDelayB", &F::tbPTTonDelayB, "PTTOnDelayB", TSliderKind::OnDelay, &F::lbPTTonDelayB,
-     &F::fchangingPTTonDelayB, 20},
-    {"PTToffDelayA", &F::tbPTToffDelayA, "PTTOffDelayA", TSliderKind::OffDelay, &F::lbPTToffDelayA,
-     &F::fchangingPTToffDelayA, 20},
-    {"PTToffDelayB", &F::tbPTToffDelayB, "PTTOffDelayB", TSliderKind::OffDelay, &F::lbPTToffDelayB,
-     &F::fchangingPTToffDelayB, 20},
-};
+
+// The index of the parameter named so, from the fixed table (0 for no such name).
+inline int SettingsIndexOf(const char *name)
+{
+    for (std::size_t i = 0; i < kSettingsDefs.size(); ++i) {
+        if (qstrcmp(kSettingsDefs[i].name, name) == 0)
+            return int(i) + TSettingsData::First;
+    }
+    return 0;
+}
+
+// The ten sliders, with the slider, label and drag flag of each parameter taken from the
+// control table (the table's own test checks it against the window).
+inline std::vector<TSliderCase> SliderCases()
+{
+    std::vector<TSliderCase> cases = {
+        {"GainA", "GainA", TSliderKind::Gain, 5},
+        {"GainB", "GainB", TSliderKind::Gain, 5},
+        {"LevelDetGainA", "LevelDetGainA", TSliderKind::DetectorGain, 100},
+        {"LevelDetGainB", "LevelDetGainB", TSliderKind::DetectorGain, 100},
+        {"DetLevelA", "DetLevelA", TSliderKind::DetectionLevel, 255},
+        {"DetLevelB", "DetLevelB", TSliderKind::DetectionLevel, 255},
+        {"PTTonDelayA", "PTTOnDelayA", TSliderKind::OnDelay, 20},
+        {"PTTonDelayB", "PTTOnDelayB", TSliderKind::OnDelay, 20},
+        {"PTToffDelayA", "PTTOffDelayA", TSliderKind::OffDelay, 20},
+        {"PTToffDelayB", "PTTOffDelayB", TSliderKind::OffDelay, 20},
+    };
+    for (TSliderCase &c : cases) {
+        const TParamControls rows = ParamControls(SettingsIndexOf(c.param));
+        c.bar = std::get<TTrackBar * TMerrowMainForm::*>(rows.control->member);
+        if (rows.label)
+            c.label = std::get<QLabel * TMerrowMainForm::*>(rows.label->member);
+        c.flag = rows.control->dragFlag;
+    }
+    return cases;
+}
+inline const std::vector<TSliderCase> kSliders = SliderCases();

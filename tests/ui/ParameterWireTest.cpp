@@ -4,9 +4,6 @@
 // version.
 #include "ControlsFixture.h"
 
-#include "link/ComPort.h"
-#include "support/PtyPeer.h"
-
 #include <QElapsedTimer>
 #include <QSignalSpy>
 
@@ -14,54 +11,6 @@
 #include <vector>
 
 namespace {
-
-class ControlsWireTest : public ControlsTest
-{
-protected:
-    void SetUp() override
-    {
-        ControlsTest::SetUp();
-        ASSERT_TRUE(peer.IsValid());
-        form->fComPort = peer.PortName();
-        form->OpenSavedPort();
-        ASSERT_TRUE(form->ComPort1->Active());
-        QCoreApplication::processEvents();
-        peer.ReadAvailable();
-        peer.ClearReceived();
-        seam->Clear();
-    }
-
-    // What went out since the last call. A version request closes the span: the port sends in
-    // order, so once its line is in, everything written before it is in too.
-    QByteArray Sent()
-    {
-        form->RequestVersion();
-        const bool closed = QTest::qWaitFor([&] {
-            peer.ReadAvailable();
-            const QByteArray &r = peer.Received();
-            return r == "11\r" || r.endsWith("\r11\r");
-        });
-        EXPECT_TRUE(closed) << peer.Received().toStdString();
-        QByteArray sent = peer.Received();
-        peer.ClearReceived();
-        sent.chop(3);
-        return sent;
-    }
-
-    // The interface reports a parameter or its version over the line.
-    void Reply(const QByteArray &line, const std::function<bool()> &arrived)
-    {
-        peer.Write(line);
-        ASSERT_TRUE(QTest::qWaitFor(arrived)) << line.toStdString();
-    }
-
-    static QByteArray Line(int nr, int32_t value)
-    {
-        return "4," + QByteArray::number(nr) + "," + QByteArray::number(value) + "\r";
-    }
-
-    TPtyPeer peer{QStringLiteral("controls0")};
-};
 
 TEST_F(ControlsWireTest, EachSliderGestureSendsExactlyItsLines)
 {
