@@ -5,6 +5,7 @@
 #include "support/RecordingSeam.h"
 #include "ui/ClientArea.h"
 #include "ui/ComboBox.h"
+#include "ui/ControlTable.h"
 #include "ui/DesignedFonts.h"
 #include "ui/TandorMain.h"
 #include "ui/TrackBar.h"
@@ -65,12 +66,11 @@ QStringList Items(const QComboBox *combo)
 TEST_F(MainWindow, EveryControlStartsWithItsDesignedPlaceTextAndVisibility)
 {
     TMerrowMainForm &f = *form;
+    // The name, kind and designed rectangle of each come from the control table, which its own
+    // test holds against the window; here what each shows at start.
     struct Row
     {
         QWidget *member;
-        const char *name;
-        const char *kind;
-        QRect rect;
         std::optional<QString> text;
         bool visible;
     };
@@ -78,154 +78,49 @@ TEST_F(MainWindow, EveryControlStartsWithItsDesignedPlaceTextAndVisibility)
     const QString gain = QStringLiteral("Gain=");
     const QString none;
     const Row rows[] = {
-        {f.Label1,
-         "Label1",
-         "TLabel",
-         {76, 11, 214, 13},
-         QStringLiteral("Port used for connection to Tandor Interface:"),
-         true},
-        {f.ComComboBox1, "ComComboBox1", "TComboBox", {296, 7, 356, 21}, none, true},
-        {f.lbSerial, "lbSerial", "TLabel", {662, 11, 18, 13}, six, true},
+        {f.Label1, QStringLiteral("Port used for connection to Tandor Interface:"), true},
+        {f.ComComboBox1, none, true},
+        {f.lbSerial, six, true},
         // FormCreate shows the firmware version in force at once.
-        {f.lbVersion, "lbVersion", "TLabel", {766, 11, 18, 13}, std::nullopt, true},
-        {f.lbComIsOpen,
-         "lbComIsOpen",
-         "TLabel",
-         {386, 32, 156, 13},
-         QStringLiteral("COM-port is closed"),
-         true},
-        {f.lbIntfConnection,
-         "lbIntfConnection",
-         "TLabel",
-         {386, 46, 156, 13},
-         QStringLiteral("Not Connected to interface"),
-         true},
-        {f.cmb_RaAtype, "cmb_RaAtype", "TComboBox", {25, 57, 261, 21}, none, true},
-        {f.cmb_RaBtype, "cmb_RaBtype", "TComboBox", {680, 57, 260, 21}, none, true},
-        {f.cmb_Baud_A,
-         "cmb_Baud_A",
-         "TComboBox",
-         {116, 115, 105, 21},
-         QStringLiteral("Select Baudrate"),
-         false},
-        {f.cmb_Baud_B,
-         "cmb_Baud_B",
-         "TComboBox",
-         {612, 115, 105, 21},
-         QStringLiteral("Select Baudrate"),
-         false},
-        {f.cmb_ComType_A,
-         "cmb_ComType_A",
-         "TComboBox",
-         {116, 155, 105, 21},
-         QStringLiteral("Select Com-type"),
-         false},
-        {f.cmb_ComType_B,
-         "cmb_ComType_B",
-         "TComboBox",
-         {612, 155, 105, 21},
-         QStringLiteral("Select Com-type"),
-         false},
-        {f.lbPeiA,
-         "lbPeiA",
-         "TLabel",
-         {25, 84, 110, 13},
-         QStringLiteral("PEI link not established"),
-         false},
-        {f.lbPeiB,
-         "lbPeiB",
-         "TLabel",
-         {680, 84, 110, 13},
-         QStringLiteral("PEI link not established"),
-         false},
-        {f.tbGainB, "tbGainB", "TTrackBar", {305, 243, 212, 20}, none, true},
-        {f.tbGainA, "tbGainA", "TTrackBar", {305, 217, 212, 20}, none, true},
-        {f.lbGainA, "lbGainA", "TLabel", {499, 134, 29, 13}, gain, true},
-        {f.lbGainB, "lbGainB", "TLabel", {499, 156, 29, 13}, gain, true},
-        {f.tbLevelDetGainA, "tbLevelDetGainA", "TTrackBar", {404, 323, 116, 20}, none, false},
-        {f.tbLevelDetGainB, "tbLevelDetGainB", "TTrackBar", {404, 363, 116, 20}, none, false},
-        {f.lbDetGainA, "lbDetGainA", "TLabel", {563, 221, 29, 13}, gain, false},
-        {f.lbDetGainB, "lbDetGainB", "TLabel", {563, 243, 29, 13}, gain, false},
-        {f.tbDetLevelA, "tbDetLevelA", "TTrackBar", {540, 379, 20, 80}, none, false},
-        {f.tbDetLevelB, "tbDetLevelB", "TTrackBar", {588, 379, 20, 80}, none, false},
-        {f.lbPreAmpA,
-         "lbPreAmpA",
-         "TLabel",
-         {643, 291, 62, 30},
-         QStringLiteral("RX detect Pre-amp"),
-         false},
-        {f.lbPreAmpB,
-         "lbPreAmpB",
-         "TLabel",
-         {643, 327, 62, 30},
-         QStringLiteral("RX detect Pre-amp"),
-         false},
-        {f.lbPttTrigA,
-         "lbPttTrigA",
-         "TLabel",
-         {643, 379, 27, 50},
-         QStringLiteral("PTT trig level"),
-         false},
-        {f.lbPttTrigB,
-         "lbPttTrigB",
-         "TLabel",
-         {643, 435, 27, 50},
-         QStringLiteral("PTT trig level"),
-         false},
-        {f.lbAfLevelA,
-         "lbAfLevelA",
-         "TLabel",
-         {643, 243, 51, 16},
-         QStringLiteral("AF level"),
-         false},
-        {f.lbAfLevelB,
-         "lbAfLevelB",
-         "TLabel",
-         {643, 259, 51, 16},
-         QStringLiteral("AF level"),
-         false},
-        {f.tbPTTonDelayA, "tbPTTonDelayA", "TTrackBar", {404, 427, 83, 20}, none, false},
-        {f.tbPTTonDelayB, "tbPTTonDelayB", "TTrackBar", {404, 453, 83, 20}, none, false},
-        {f.tbPTToffDelayA, "tbPTToffDelayA", "TTrackBar", {404, 491, 83, 20}, none, false},
-        {f.tbPTToffDelayB, "tbPTToffDelayB", "TTrackBar", {404, 517, 83, 20}, none, false},
-        {f.lbPTTonDelayA,
-         "lbPTTonDelayA",
-         "TLabel",
-         {540, 465, 79, 26},
-         QStringLiteral("PTT On filter\rdelay="),
-         false},
-        {f.lbPTTonDelayB,
-         "lbPTTonDelayB",
-         "TLabel",
-         {540, 497, 79, 26},
-         QStringLiteral("PTT On filter\rdelay="),
-         false},
-        {f.lbPTToffDelayA,
-         "lbPTToffDelayA",
-         "TLabel",
-         {540, 547, 79, 26},
-         QStringLiteral("PTT Off hold\rdelay="),
-         false},
-        {f.lbPTToffDelayB,
-         "lbPTToffDelayB",
-         "TLabel",
-         {540, 577, 79, 26},
-         QStringLiteral("PTT Off hold\rdelay="),
-         false},
-        {f.pbLoading, "pbLoading", "QProgressBar", {20, 613, 405, 17}, none, false},
-        {f.btRevert,
-         "btRevert",
-         "QPushButton",
-         {434, 619, 199, 25},
-         QStringLiteral("Revert changes in interface"),
-         true},
-        {f.btSaveChanges,
-         "btSaveChanges",
-         "QPushButton",
-         {645, 619, 190, 25},
-         QStringLiteral("Store changes in interface"),
-         true},
-        {f.btClose, "btClose", "QPushButton", {856, 619, 84, 25}, QStringLiteral("Close"), true},
+        {f.lbVersion, std::nullopt, true},
+        {f.lbComIsOpen, QStringLiteral("COM-port is closed"), true},
+        {f.lbIntfConnection, QStringLiteral("Not Connected to interface"), true},
+        {f.cmb_RaAtype, none, true},
+        {f.cmb_RaBtype, none, true},
+        {f.cmb_Baud_A, QStringLiteral("Select Baudrate"), false},
+        {f.cmb_Baud_B, QStringLiteral("Select Baudrate"), false},
+        {f.cmb_ComType_A, QStringLiteral("Select Com-type"), false},
+        {f.cmb_ComType_B, QStringLiteral("Select Com-type"), false},
+        {f.lbPeiA, QStringLiteral("PEI link not established"), false},
+        {f.lbPeiB, QStringLiteral("PEI link not established"), false},
+        {f.tbGainB, none, true},
+        {f.tbGainA, none, true},
+        {f.lbGainA, gain, true},
+        {f.lbGainB, gain, true},
+        {f.tbLevelDetGainA, none, false},
+        {f.tbLevelDetGainB, none, false},
+        {f.lbDetGainA, gain, false},
+        {f.lbDetGainB, gain, false},
+        {f.tbDetLevelA, none, false},
+        {f.tbDetLevelB, none, false},
+        {f.lbPreAmpA, QStringLiteral("RX detect Pre-amp"), false},
+        {f.lbPreAmpB, QStringLiteral("RX detect Pre-amp"), false},
+        {f.lbPttTrigA, QStringLiteral("PTT trig level"), false},
+        {f.lbPttTrigB, QStringLiteral("PTT trig level"), false},
+        {f.lbAfLevelA, QStringLiteral("AF level"), false},
+        {f.lbAfLevelB, QStringLiteral("AF level"), false},
+        {f.tbPTTonDelayA, none, false},
+        {f.tbPTTonDelayB, none, false},
+        {f.tbPTToffDelayA, none, false},
+        {f.tbPTToffDelayB, none, false},
+        {f.lbPTTonDelayA, QStringLiteral("PTT On filter\rdelay="), false},
+        {f.lbPTTonDelayB, QStringLiteral("PTT On filter\rdelay="), false},
+        {f.lbPTToffDelayA, QStringLiteral("PTT Off hold\rdelay="), false},
+        {f.lbPTToffDelayB, QStringLiteral("PTT Off hold\rdelay="), false},
+        {f.pbLoading, none, false},
+        {f.btRevert, QStringLiteral("Revert changes in interface"), true},
+        {f.btSaveChanges, QStringLiteral("Store changes in interface"), true},
+        {f.btClose, QStringLiteral("Close"), true},
     };
 
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Tandor Configuration"));
@@ -238,12 +133,13 @@ TEST_F(MainWindow, EveryControlStartsWithItsDesignedPlaceTextAndVisibility)
     EXPECT_EQ(f.ClientArea->findChildren<QWidget *>(Qt::FindDirectChildrenOnly).size(),
               qsizetype(std::size(rows)));
     for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
         ASSERT_NE(row.member, nullptr);
-        EXPECT_EQ(row.member->objectName(), QString::fromLatin1(row.name));
-        EXPECT_TRUE(row.member->inherits(row.kind)) << row.member->metaObject()->className();
+        SCOPED_TRACE(row.member->objectName().toStdString());
+        const TControlRow *described = FindControlRow(row.member->objectName());
+        ASSERT_NE(described, nullptr);
+        EXPECT_EQ(ControlOf(f, *described), row.member);
         EXPECT_EQ(row.member->parentWidget(), f.ClientArea);
-        EXPECT_EQ(row.member->geometry(), row.rect);
+        EXPECT_EQ(row.member->geometry(), described->designed);
         if (row.text) {
             EXPECT_EQ(Shown(row.member), *row.text);
         }

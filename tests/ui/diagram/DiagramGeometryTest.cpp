@@ -3,6 +3,8 @@
 // other resolutions, the meter scale and the layout of every control.
 #include "ui/diagram/DiagramGeometry.h"
 
+#include "ui/ControlTable.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -22,45 +24,16 @@ static std::ostream &operator<<(std::ostream &os, const TBox &b)
 
 namespace {
 
-// The controls' designed rectangles in the window (left, top, width, height at 96 dpi).
+// The designed rectangles (left, top, width, height at 96 dpi) of the controls the diagram
+// places, from the window's control table (its own test holds a few of them to literal
+// values).
 TControlRects DesignedRects()
 {
     TControlRects r;
-    r[cmb_RaAtype] = {25, 57, 261, 21};
-    r[cmb_RaBtype] = {680, 57, 260, 21};
-    r[cmb_Baud_A] = {116, 115, 105, 21};
-    r[cmb_Baud_B] = {612, 115, 105, 21};
-    r[cmb_ComType_A] = {116, 155, 105, 21};
-    r[cmb_ComType_B] = {612, 155, 105, 21};
-    r[lbPeiA] = {25, 84, 110, 13};
-    r[lbPeiB] = {680, 84, 110, 13};
-    r[tbGainB] = {305, 243, 212, 20};
-    r[tbGainA] = {305, 217, 212, 20};
-    r[lbGainA] = {499, 134, 29, 13};
-    r[lbGainB] = {499, 156, 29, 13};
-    r[tbLevelDetGainA] = {404, 323, 116, 20};
-    r[tbLevelDetGainB] = {404, 363, 116, 20};
-    r[lbDetGainA] = {563, 221, 29, 13};
-    r[lbDetGainB] = {563, 243, 29, 13};
-    r[tbDetLevelA] = {540, 379, 20, 80};
-    r[tbDetLevelB] = {588, 379, 20, 80};
-    r[lbPreAmpA] = {643, 291, 62, 30};
-    r[lbPreAmpB] = {643, 327, 62, 30};
-    r[lbPttTrigA] = {643, 379, 27, 50};
-    r[lbPttTrigB] = {643, 435, 27, 50};
-    r[lbAfLevelA] = {643, 243, 51, 16};
-    r[lbAfLevelB] = {643, 259, 51, 16};
-    r[tbPTTonDelayA] = {404, 427, 83, 20};
-    r[tbPTTonDelayB] = {404, 453, 83, 20};
-    r[tbPTToffDelayA] = {404, 491, 83, 20};
-    r[tbPTToffDelayB] = {404, 517, 83, 20};
-    r[lbPTTonDelayA] = {540, 465, 79, 26};
-    r[lbPTTonDelayB] = {540, 497, 79, 26};
-    r[lbPTToffDelayA] = {540, 547, 79, 26};
-    r[lbPTToffDelayB] = {540, 577, 79, 26};
-    r[btRevert] = {434, 619, 199, 25};
-    r[btSaveChanges] = {645, 619, 190, 25};
-    r[btClose] = {856, 619, 84, 25};
+    for (const TControlRow &row : ControlTable()) {
+        if (row.diagram)
+            r[*row.diagram] = row.designed;
+    }
     return r;
 }
 
