@@ -36,6 +36,68 @@ const char *ClassName(TControlClass c)
     return "";
 }
 
+// The table alone, before any window is made: a wrong pairing would break the window's making.
+TEST(ControlTable, EachControlTheDiagramPlacesIsOneRow)
+{
+    std::vector<int> rowsOf(kDiagramControlCount, 0);
+    for (const TControlRow &row : ControlTable()) {
+        if (row.diagram)
+            ++rowsOf[static_cast<std::size_t>(*row.diagram)];
+    }
+    for (std::size_t i = 0; i < kDiagramControlCount; ++i)
+        EXPECT_EQ(rowsOf[i], 1) << "diagram control " << i;
+}
+
+TEST(ControlTable, EachParameterHasOneControlAndTheAnchorPairsHold)
+{
+    // Counted on the rows themselves: one list or slider per parameter, at most one label.
+    for (int index = TSettingsData::First; index <= TSettingsData::Last; ++index) {
+        SCOPED_TRACE(index);
+        int controls = 0;
+        int labels = 0;
+        for (const TControlRow &row : ControlTable()) {
+            if (row.param == index)
+                ++(row.Class() == TControlClass::Label ? labels : controls);
+        }
+        EXPECT_EQ(controls, 1);
+        EXPECT_LE(labels, 1);
+    }
+    for (int index = TSettingsData::First; index <= TSettingsData::Last; ++index) {
+        SCOPED_TRACE(index);
+        const TParamControls rows = ParamControls(index);
+        ASSERT_NE(rows.control, nullptr);
+        EXPECT_NE(rows.control->Class(), TControlClass::Label);
+        EXPECT_TRUE(rows.control->change) << "a control that sets a parameter has a handler";
+        // A held thumb is re-sent live only for a slider.
+        if (rows.control->dragFlag) {
+            EXPECT_EQ(rows.control->Class(), TControlClass::TrackBar);
+        }
+    }
+    // Written out for a few parameters: their slider or list, label and drag flag.
+    using F = TMerrowMainForm;
+    const struct
+    {
+        int index;
+        const char *control;
+        const char *label; // null: none
+        bool F::*flag;     // null: none
+    } anchors[] = {
+        {Param::RaBtype, "cmb_RaBtype", "lbPeiB", nullptr},
+        {Param::GainA, "tbGainA", "lbGainA", nullptr},
+        {Param::DetLevelB, "tbDetLevelB", nullptr, &F::fchangingDetLevelB},
+        {Param::PTTOffDelayA, "tbPTToffDelayA", "lbPTToffDelayA", &F::fchangingPTToffDelayA},
+        {Param::Baud_A, "cmb_Baud_A", nullptr, nullptr},
+    };
+    for (const auto &anchor : anchors) {
+        SCOPED_TRACE(anchor.control);
+        const TParamControls rows = ParamControls(anchor.index);
+        ASSERT_NE(rows.control, nullptr);
+        EXPECT_STREQ(rows.control->name, anchor.control);
+        EXPECT_STREQ(rows.label ? rows.label->name : nullptr, anchor.label);
+        EXPECT_EQ(rows.control->dragFlag, anchor.flag);
+    }
+}
+
 // The window as built, before it is shown and painted.
 class ControlTableBuilt : public ::testing::Test
 {
@@ -144,55 +206,6 @@ TEST_F(ControlTableBuilt, AnchorRowsLieAtTheirDesignedRectangles)
         EXPECT_EQ(
             form->ClientArea->findChild<QWidget *>(QString::fromLatin1(anchor.name))->geometry(),
             anchor.rect);
-    }
-}
-
-TEST(ControlTable, EachControlTheDiagramPlacesIsOneRow)
-{
-    std::vector<int> rowsOf(kDiagramControlCount, 0);
-    for (const TControlRow &row : ControlTable()) {
-        if (row.diagram)
-            ++rowsOf[static_cast<std::size_t>(*row.diagram)];
-    }
-    for (std::size_t i = 0; i < kDiagramControlCount; ++i)
-        EXPECT_EQ(rowsOf[i], 1) << "diagram control " << i;
-}
-
-TEST(ControlTable, EachParameterHasOneControlAndTheAnchorPairsHold)
-{
-    for (int index = TSettingsData::First; index <= TSettingsData::Last; ++index) {
-        SCOPED_TRACE(index);
-        const TParamControls rows = ParamControls(index);
-        ASSERT_NE(rows.control, nullptr);
-        EXPECT_NE(rows.control->Class(), TControlClass::Label);
-        EXPECT_TRUE(rows.control->change) << "a control that sets a parameter has a handler";
-        // A held thumb is re-sent live only for a slider.
-        if (rows.control->dragFlag) {
-            EXPECT_EQ(rows.control->Class(), TControlClass::TrackBar);
-        }
-    }
-    // Written out for a few parameters: their slider or list, label and drag flag.
-    using F = TMerrowMainForm;
-    const struct
-    {
-        int index;
-        const char *control;
-        const char *label; // null: none
-        bool F::*flag;     // null: none
-    } anchors[] = {
-        {Param::RaBtype, "cmb_RaBtype", "lbPeiB", nullptr},
-        {Param::GainA, "tbGainA", "lbGainA", nullptr},
-        {Param::DetLevelB, "tbDetLevelB", nullptr, &F::fchangingDetLevelB},
-        {Param::PTTOffDelayA, "tbPTToffDelayA", "lbPTToffDelayA", &F::fchangingPTToffDelayA},
-        {Param::Baud_A, "cmb_Baud_A", nullptr, nullptr},
-    };
-    for (const auto &anchor : anchors) {
-        SCOPED_TRACE(anchor.control);
-        const TParamControls rows = ParamControls(anchor.index);
-        ASSERT_NE(rows.control, nullptr);
-        EXPECT_STREQ(rows.control->name, anchor.control);
-        EXPECT_STREQ(rows.label ? rows.label->name : nullptr, anchor.label);
-        EXPECT_EQ(rows.control->dragFlag, anchor.flag);
     }
 }
 

@@ -248,6 +248,9 @@ inline std::vector<TSliderCase> SliderCases()
     };
     for (TSliderCase &c : cases) {
         const TParamControls rows = ParamControls(SettingsIndexOf(c.param));
+        // A parameter the table gives no slider is reported by the table's own test.
+        if (!rows.control || rows.control->Class() != TControlClass::TrackBar)
+            continue;
         c.bar = std::get<TTrackBar * TMerrowMainForm::*>(rows.control->member);
         if (rows.label)
             c.label = std::get<QLabel * TMerrowMainForm::*>(rows.label->member);
