@@ -213,7 +213,6 @@ void TMerrowMainForm::CreateControls()
         case TControlClass::TrackBar: {
             TTrackBar *bar = MakeTrackBar(area, name, row.orientation, row.maximum, row.page);
             bar->setGeometry(row.designed);
-            bar->setVisible(row.shown);
             if (row.position != 0)
                 bar->SetPosition(row.position);
             this->*std::get<TTrackBar * TMerrowMainForm::*>(row.member) = bar;
@@ -240,10 +239,7 @@ void TMerrowMainForm::CreateControls()
             break;
         }
         }
-        // Labels on the diagram and sliders are shown or hidden as they start; the others
-        // only hidden when they start so.
-        if (row.onDiagram || (!row.shown && row.Class() != TControlClass::TrackBar))
-            made->setVisible(row.shown);
+        made->setVisible(row.shown);
         // It stays as far above the bottom edge when the diagram sets the client height.
         if (row.anchoredToBottom)
             ClientArea->AnchorToBottom(made);
