@@ -4,6 +4,7 @@
 #include "support/RecordingSeam.h"
 #include "support/WindowTimers.h"
 #include "ui/ComboBox.h"
+#include "ui/ControlTable.h"
 #include "ui/TandorAboutForm.h"
 #include "ui/TandorMain.h"
 #include "ui/TrackBar.h"
@@ -20,6 +21,8 @@
 #include <QtTest/qtestspontaneevent.h>
 
 #include <memory>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -115,24 +118,37 @@ TEST_F(Keyboard, AltLetterAndF10OpenTheMenus)
 TEST_F(Keyboard, EveryFocusedControlLooksFocused)
 {
     TMerrowMainForm &f = *form;
-    QWidget *const controls[] = {
-        f.ComComboBox1,   f.cmb_RaAtype,     f.cmb_RaBtype,     f.tbGainA,
-        f.tbGainB,        f.tbLevelDetGainA, f.tbLevelDetGainB, f.tbDetLevelA,
-        f.tbDetLevelB,    f.tbPTTonDelayA,   f.tbPTTonDelayB,   f.tbPTToffDelayA,
-        f.tbPTToffDelayB, f.btRevert,        f.btSaveChanges,   f.btClose,
-    };
     // The user moves by keyboard (Tab): the style then marks the focused list or button too.
     QTest::keyClick(f.btClose, Qt::Key_Tab);
     ASSERT_TRUE(f.testAttribute(Qt::WA_KeyboardFocusChange));
-    for (QWidget *w : controls) {
-        SCOPED_TRACE(Name(w));
-        ASSERT_TRUE(w->isVisible());
-        // The focus somewhere else first: the window's menu bar takes none, a label neither.
-        Focus(w == f.btClose ? f.btRevert : f.btClose);
-        const QImage unfocused = w->grab().toImage();
-        Focus(w);
-        const QImage focused = w->grab().toImage();
-        EXPECT_NE(focused, unfocused);
+    // Every list, slider and button of the control table: those of the level-sense type with
+    // both radios of that type, the PEI selectors with both of a PEI type.
+    std::set<std::string> checked;
+    for (const int type : {0, 2}) {
+        f.SetRaAtype(type, 1);
+        f.SetRaBtype(type, 2);
+        f.RepaintNow();
+        for (const TControlRow &row : ControlTable()) {
+            if (row.Class() != TControlClass::Combo && row.Class() != TControlClass::TrackBar &&
+                row.Class() != TControlClass::Button)
+                continue;
+            QWidget *w = ControlOf(f, row);
+            if (!w->isVisible())
+                continue;
+            SCOPED_TRACE(Name(w));
+            // The focus somewhere else first: the window's menu bar takes none, a label neither.
+            Focus(w == f.btClose ? f.btRevert : f.btClose);
+            const QImage unfocused = w->grab().toImage();
+            Focus(w);
+            const QImage focused = w->grab().toImage();
+            EXPECT_NE(focused, unfocused);
+            checked.insert(row.name);
+        }
+    }
+    for (const TControlRow &row : ControlTable()) {
+        if (row.tab >= 0 && row.Class() != TControlClass::Progress) {
+            EXPECT_TRUE(checked.count(row.name)) << row.name << " was never shown";
+        }
     }
 }
 
