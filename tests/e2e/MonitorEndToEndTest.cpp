@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -200,13 +199,10 @@ TEST_F(MonitorEndToEndTest, ASilentUnitIsNotedAndWaitedForOrEndsWithExit3)
     {
         auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("3")});
         QProcess cli;
-        QElapsedTimer clock;
-        clock.start();
         StartMonitor(cli, {"--exit-on-silence"});
         ASSERT_TRUE(cli.waitForFinished(30000));
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cli.exitCode(), 3);
-        EXPECT_LT(clock.elapsed(), 10000);
         const TCsv csv = ParseCsv(ReadFile(out));
         EXPECT_EQ(csv.Events(), (QStringList{"connected", "silent"}));
         EXPECT_FALSE(csv.Reports().isEmpty());

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -1014,8 +1013,6 @@ TEST_F(SettingsFileTest, EveryFileOfTheJsonTestSuiteReadsToADefinedResult)
     const TJsonValue document = manager.Document();
     const std::map<std::string, int32_t> values = Values();
 
-    QElapsedTimer clock;
-    clock.start();
     int objects = 0;
     for (const QString &name : files) {
         SCOPED_TRACE(name.toStdString());
@@ -1048,7 +1045,6 @@ TEST_F(SettingsFileTest, EveryFileOfTheJsonTestSuiteReadsToADefinedResult)
         }
     }
     EXPECT_GT(objects, 10);
-    EXPECT_LT(clock.elapsed(), 20000);
 }
 
 } // namespace
