@@ -168,7 +168,15 @@ TEST_F(MonitorEndToEndTest, SigtermAndSigintEndItWithReportsOffAndTheFileComplet
         QFile::remove(out);
         QProcess cli;
         StartMonitor(cli, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(out).count('\n') > 50; }, 15000));
+        // More than 50 reports written (the header and the connection's line not counted),
+        // of the lines written whole so far.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QByteArray bytes = ReadFile(out);
+                const QByteArray whole = bytes.left(bytes.lastIndexOf('\n') + 1);
+                return !whole.isEmpty() && ParseCsv(whole).Reports().size() > 50;
+            },
+            15000));
         ::kill(pid_t(cli.processId()), sig);
         ASSERT_TRUE(cli.waitForFinished(5000));
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
