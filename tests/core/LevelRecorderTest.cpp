@@ -58,7 +58,8 @@ TEST(LevelRecorder, CoversItsSpanAtEveryRateWithoutGrowing)
             }
         } else {
             EXPECT_EQ(rec.Size(), rec.Capacity()); // full, and no larger
-            EXPECT_EQ(rec.At(rec.Size() / 2).reports, TLevelRecorder::kMergeMs / row.intervalMs);
+            // Reports closer than 40 ms are merged into one sample.
+            EXPECT_EQ(rec.At(rec.Size() / 2).reports, 40 / row.intervalMs);
         }
     }
 }
