@@ -5,6 +5,7 @@
 #include "core/PortPaths.h"
 #include "ports/PortProbe.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSerialPort>
 
@@ -166,6 +167,12 @@ TComPort::~TComPort()
     Close();
 }
 
+void TComPort::Refuse(const TPortOpenFacts &facts, const QString &message)
+{
+    fOpenFailure = ClassifyPortOpenFailure(facts);
+    throw TError(kErrorClass, message);
+}
+
 QString TComPort::CheckDevice(const QString &name)
 {
     // The path as given (a virtual port's link, /dev/ + name, or the path typed): its lock
@@ -179,39 +186,53 @@ QString TComPort::CheckDevice(const QString &name)
     // refused here as well, whether or not that program took exclusive access.
     const QString inUse =
         QStringLiteral("Could not open %1: the port is in use by another program").arg(name);
+    const qint64 now = fClock ? fClock() : QDeadlineTimer::current().deadline();
     if (fHeldPath != given) {
         fHeldPath = given;
         fHeld = false;
-        fLookedUntil = QDeadlineTimer(0);
+        fLookedUntil = now;
     }
+    // A held device this user could not open anyway is refused for its rights first.
+    const auto held = [&](const QString &device) {
+        TPortOpenFacts facts;
+        facts.exists = true;
+        facts.held = true;
+        const QByteArray encoded = QFile::encodeName(device);
+        facts.permissionDenied = ::access(encoded.constData(), R_OK | W_OK) != 0 && errno == EACCES;
+        return facts;
+    };
     // The holder found at the last look still has it: refused without another look, and
     // without anything else (nothing is opened), so that retrying a held port costs no more
     // than a tick without a port.
     if (fHeld && StillHolds(TPortHolder{fHolderPid, fHolderFd}, given))
-        throw TError(kErrorClass, inUse);
+        Refuse(held(given), inUse);
     // QSerialPort's lock file is named after the path it opens. Opening the device a link
     // points to gives the link and the device itself one lock, so two programs never share
     // the line whichever name each of them used.
     const QString device = QFileInfo(given).canonicalFilePath();
     if (device.isEmpty())
-        throw TError(kErrorClass, QStringLiteral("Port %1 not found").arg(name));
+        Refuse(TPortOpenFacts{}, QStringLiteral("Port %1 not found").arg(name));
     // Decided from the device node alone, before anything opens it.
-    if (!IsSerialDeviceNode(device))
-        throw TError(kErrorClass, QStringLiteral("Could not open %1: not a serial port").arg(name));
-    if (!fLookedUntil.hasExpired()) {
+    if (!IsSerialDeviceNode(device)) {
+        TPortOpenFacts facts;
+        facts.exists = true;
+        facts.notSerial = true;
+        Refuse(facts, QStringLiteral("Could not open %1: not a serial port").arg(name));
+    }
+    if (now < fLookedUntil) {
         // Looked less than a second ago. Its holder has let go since: refused until the next
         // look, which may find another. Nobody was found: the open decides (EBUSY, EACCES).
         if (fHeld)
-            throw TError(kErrorClass, inUse);
+            Refuse(held(device), inUse);
         return device;
     }
     const std::optional<TPortHolder> holder = FindPortHolder(given);
-    fLookedUntil = QDeadlineTimer(kHeldCheckMs);
+    fLookedUntil = now + kHeldCheckMs;
     fHeld = holder.has_value();
     if (holder) {
         fHolderPid = holder->pid;
         fHolderFd = holder->fd;
-        throw TError(kErrorClass, inUse);
+        Refuse(held(device), inUse);
     }
     return device;
 #endif
@@ -222,8 +243,9 @@ void TComPort::Open()
     if (fOpen)
         return;
     const QString name = fPortName;
+    fOpenFailure.reset();
     if (fNameIsPath ? !QFileInfo(name).isAbsolute() : !IsPlainPortName(name))
-        throw TError(kErrorClass, QStringLiteral("Invalid port name \"%1\"").arg(name));
+        Refuse(TPortOpenFacts{}, QStringLiteral("Invalid port name \"%1\"").arg(name));
     const QString device = CheckDevice(name);
 
     fPort->setPortName(device);
@@ -237,7 +259,10 @@ void TComPort::Open()
     if (!fPort->open(QIODevice::ReadWrite)) {
         const QString reason = fPort->errorString();
         fPort->clearError();
-        throw TError(kErrorClass, QStringLiteral("Could not open %1: %2").arg(name, reason));
+        // Qt's error says little (EBUSY and EACCES are both a permission error): the device
+        // is looked at again, lightly: holders were looked for a moment ago, by CheckDevice.
+        Refuse(GatherPortOpenFacts(device, false),
+               QStringLiteral("Could not open %1: %2").arg(name, reason));
     }
     // Had: the next attempt, after this port is closed, looks for holders afresh.
     fHeldPath.clear();

@@ -7,6 +7,8 @@
 // user-interface thread's message loop: nothing here ever waits for the line.
 #pragma once
 
+#include "ports/PortOpenFailure.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QObject>
@@ -14,6 +16,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QSerialPort;
 
@@ -106,7 +109,13 @@ public:
     // make that look at most once every kHeldCheckMs: in between, a retry looks only at the
     // one descriptor (or lock file) of the holder found, and when nobody was found, lets the
     // open decide. Close() forgets all of it, and so does a successful open.
+    //
+    // Each failure is classified (ClassifyPortOpenFailure) and kept until the next open:
+    // OpenFailure() tells a missing device, one that is no serial port, one another program
+    // holds and one the user may not open apart.
     void Open();
+    // Why the last Open() failed; empty after a successful open, and before any.
+    std::optional<TPortOpenFailure> OpenFailure() const { return fOpenFailure; }
     // Closes an open port and raises OnClose before returning; does nothing when closed.
     // Unread received bytes are dropped with the device. When anything was written since the
     // port opened, the written bytes are let out first (DrainLine, bounded by DrainTimeoutMs):
@@ -140,6 +149,11 @@ public:
     using TCounterSource = std::function<bool(int handle, TLineCounters &counters)>;
     void SetCounterSource(TCounterSource source) { fCounterSource = std::move(source); }
 
+    // The clock (milliseconds, steady) that times how long a look for holders stands
+    // (kHeldCheckMs); the system's steady clock by default. Tests step one of their own.
+    using TClock = std::function<qint64()>;
+    void SetClock(TClock clock) { fClock = std::move(clock); }
+
     std::function<void()> OnOpen;
     std::function<void()> OnClose;
     std::function<void(int Errors)> OnError;
@@ -163,6 +177,8 @@ private:
     void DrainOutput();
     // Throws when the device must not be opened; returns the device to open.
     QString CheckDevice(const QString &name);
+    // Keeps the class of an open failure and throws message.
+    [[noreturn]] void Refuse(const TPortOpenFacts &facts, const QString &message);
 
     QString fPortName;
     bool fNameIsPath = false;
@@ -192,7 +208,9 @@ private:
     bool fHeld = false;
     qint64 fHolderPid = 0;
     int fHolderFd = -1;
-    QDeadlineTimer fLookedUntil;
+    qint64 fLookedUntil = 0; // fClock's time
+    TClock fClock;
+    std::optional<TPortOpenFailure> fOpenFailure;
 
     TCounterSource fCounterSource;
     bool fCountersValid = false;

@@ -64,7 +64,8 @@ TEST(SecondProgram, StaysOffAHeldPortAndTakesItOnceTheFirstHasExited)
     second.setProcessChannelMode(QProcess::ForwardedChannels);
     second.start();
     ASSERT_TRUE(second.waitForStarted(5000));
-    // Several connection ticks of the second program pass; it never gets the port.
+    // Several connection ticks of the second program pass; it never gets the port. Its failed
+    // tries leave nothing to wait for, so the look goes on for a fixed second and a half.
     QElapsedTimer clock;
     clock.start();
     bool secondOpened = false;

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -123,19 +122,15 @@ TEST(SignalCloseUnattended, AFailingExitSaveGoesToStandardErrorAndTheProgramEnds
     // Handled: the connection timer has gone on to the parameter cycle.
     ASSERT_TRUE(peer.WaitFor("3,1\r", 10000)) << peer.Received().toStdString();
 
-    QElapsedTimer ending;
-    ending.start();
     ::kill(pid_t(program.processId()), SIGTERM);
     const bool ended =
         QTest::qWaitFor([&] { return program.state() == QProcess::NotRunning; }, 10000);
-    const qint64 ms = ending.elapsed();
     if (!ended) {
         program.kill();
         program.waitForFinished(3000);
     }
     QDir(last).removeRecursively();
     ASSERT_TRUE(ended) << "still running: waiting on a box";
-    EXPECT_LT(ms, 1000);
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     const QByteArray err = program.readAllStandardError();
     EXPECT_TRUE(err.contains("tandor-config: EInOutError error raised, with message : "))

@@ -10,36 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QSerialPort>
-
-#include <functional>
-#include <memory>
-
 namespace {
-
-TEST(PortAccess, TheProblemFollowsWhatWasFoundAtTheDevice)
-{
-    struct Case
-    {
-        TPortFacts facts;
-        TPortProblem problem;
-    };
-    const Case cases[] = {
-        {{false, false, false}, TPortProblem::Missing},
-        {{false, true, true}, TPortProblem::Missing},
-        {{true, true, false}, TPortProblem::NoPermission},
-        {{true, true, true}, TPortProblem::NoPermission},
-        {{true, false, true}, TPortProblem::Held},
-        {{true, false, false}, TPortProblem::Unusable},
-        {{true, false, false, true}, TPortProblem::NotSerial},
-        {{true, true, true, true}, TPortProblem::NotSerial},
-        {{false, false, false, true}, TPortProblem::Missing},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(int(c.problem));
-        EXPECT_EQ(ClassifyPortProblem(c.facts), c.problem);
-    }
-}
 
 TEST(PortAccess, MessagesNameThePortAndWhatToDo)
 {
@@ -49,16 +20,16 @@ TEST(PortAccess, MessagesNameThePortAndWhatToDo)
                            true};
     struct Case
     {
-        TPortProblem problem;
+        TPortOpenFailure problem;
         const TPortTarget &target;
         QStringList pieces;
     };
     const Case cases[] = {
-        {TPortProblem::Missing, named, {"port ttyUSB0 (/dev/ttyUSB0)", "no such port"}},
-        {TPortProblem::NoPermission, named, {"ttyUSB0", "permission denied", "dialout"}},
-        {TPortProblem::Held, path, {"port /dev/ttyS4:", "in use by another program"}},
-        {TPortProblem::Unusable, path, {"port /dev/ttyS4:", "the reason"}},
-        {TPortProblem::NotSerial, path, {"port /dev/ttyS4:", "not a serial port", "ports"}},
+        {TPortOpenFailure::Missing, named, {"port ttyUSB0 (/dev/ttyUSB0)", "no such port"}},
+        {TPortOpenFailure::NoPermission, named, {"ttyUSB0", "permission denied", "dialout"}},
+        {TPortOpenFailure::Held, path, {"port /dev/ttyS4:", "in use by another program"}},
+        {TPortOpenFailure::Unusable, path, {"port /dev/ttyS4:", "the reason"}},
+        {TPortOpenFailure::NotSerial, path, {"port /dev/ttyS4:", "not a serial port", "ports"}},
     };
     for (const Case &c : cases) {
         const QString text = PortProblemMessage(c.problem, c.target, QStringLiteral("the reason"));
@@ -74,7 +45,6 @@ TEST(PortAccess, ANameResolvesAsTheWindowResolvesItAndAnAbsolutePathStands)
     ASSERT_TRUE(peer.IsValid());
     const TPortTarget virtualPort = ResolvePortArgument(QStringLiteral("pa0"));
     EXPECT_FALSE(virtualPort.isPath);
-    EXPECT_EQ(virtualPort.device, PortDevicePath(QStringLiteral("pa0")));
     EXPECT_EQ(virtualPort.device, peer.LinkPath());
 
     EXPECT_EQ(virtualPort.name, QStringLiteral("pa0"));
@@ -103,38 +73,11 @@ TEST(PortAccess, OpeningAMissingOrHeldPortFailsWithItsReason)
             << f.Message().toStdString();
     }
 
-    // A serial program with Qt's lock file, and a process that merely has the device open
-    // (no lock, no exclusive access): either holds the port under its name and under the
-    // device's own path.
-    std::unique_ptr<QSerialPort> lockTaker;
-    std::unique_ptr<TOtherProgramHolding> plainOpener;
-    const struct
-    {
-        const char *why;
-        std::function<void()> take;
-        std::function<void()> release;
-    } holders[] = {
-        {"a serial program with a lock file",
-         [&] {
-             lockTaker = std::make_unique<QSerialPort>();
-             lockTaker->setPortName(peer.SlavePath());
-             ASSERT_TRUE(lockTaker->open(QIODevice::ReadWrite));
-         },
-         [&] {
-             lockTaker.reset();
-         }},
-        {"another process with the device open",
-         [&] {
-             plainOpener = std::make_unique<TOtherProgramHolding>(peer.SlavePath());
-             ASSERT_TRUE(plainOpener->Holding());
-         },
-         [&] {
-             plainOpener.reset();
-         }},
-    };
-    for (const auto &holder : holders) {
-        SCOPED_TRACE(holder.why);
-        holder.take();
+    // Each kind of holder holds the port under its name and under the device's own path.
+    for (const THolderKind kind : kHolderKinds) {
+        SCOPED_TRACE(HolderWhy(kind));
+        const THeldPort holder(kind, peer.SlavePath());
+        ASSERT_TRUE(holder.Holding());
         for (const QString &argument : {QStringLiteral("pa1"), peer.SlavePath()}) {
             SCOPED_TRACE(argument.toStdString());
             TComPort fresh; // one run of tandor-cli each
@@ -148,7 +91,6 @@ TEST(PortAccess, OpeningAMissingOrHeldPortFailsWithItsReason)
             }
             EXPECT_FALSE(fresh.Active());
         }
-        holder.release();
     }
     OpenPort(port, ResolvePortArgument(QStringLiteral("pa1")));
     EXPECT_TRUE(port.Active());
@@ -173,9 +115,11 @@ TEST(PortAccess, ADeviceThatIsNoSerialPortIsRefusedWithoutBeingOpened)
             ADD_FAILURE() << "opened";
         } catch (const TCliFailure &f) {
             EXPECT_EQ(f.ExitCode(), 2);
-            EXPECT_EQ(f.Message(), PortProblemMessage(TPortProblem::NotSerial, target, QString()));
+            EXPECT_EQ(f.Message(), QStringLiteral("port %1: not a serial port; 'tandor-cli ports' "
+                                                  "lists the free ones")
+                                       .arg(path));
         }
-        EXPECT_TRUE(GatherPortFacts(target).notSerial);
+        EXPECT_TRUE(GatherPortOpenFacts(target.device).notSerial);
         EXPECT_EQ(watch.Opened(), QStringList());
     }
 }

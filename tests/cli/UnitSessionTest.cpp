@@ -144,8 +144,8 @@ TEST_F(UnitSessionTest, TheVersionIsAskedAgainAtTheWindowsPaceUntilTheUnitAnswer
     TUnitSession session(port, QStringLiteral("us0"), 3000);
     session.Connect();
     EXPECT_EQ(asked, 4);
-    // Three unanswered ticks of 150 ms.
-    EXPECT_GE(clock.elapsed(), 3 * TUnitSession::kRetryMs - 20);
+    // Three unanswered ticks of 150 ms: a lower bound, which no machine is too slow for.
+    EXPECT_GE(clock.elapsed(), 3 * 150 - 20);
 }
 
 TEST_F(UnitSessionTest, AUnitThatStopsAnsweringEndsWithExitThreeNamingTheRequest)

@@ -55,8 +55,8 @@ TEST(FirmwareRules, RadioTypesEndInTheSquelchHighType)
 {
     const QStringList names = RadioTypeNames();
     ASSERT_EQ(names.size(), 6);
-    EXPECT_EQ(names.at(kSquelchHighPosition),
-              QStringLiteral("Radio with Squelch High output for RX detect"));
+    EXPECT_EQ(kSquelchHighPosition, 5);
+    EXPECT_EQ(names.at(5), QStringLiteral("Radio with Squelch High output for RX detect"));
     EXPECT_EQ(names.at(0), QStringLiteral("Radio with AF level sense for RX detect "));
 }
 

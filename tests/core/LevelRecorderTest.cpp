@@ -46,7 +46,7 @@ TEST(LevelRecorder, CoversItsSpanAtEveryRateWithoutGrowing)
         for (int64_t i = 0; i < n; ++i)
             rec.Record(t0 + i * row.intervalMs, kWall0 + i * row.intervalMs, Quiet());
         EXPECT_LE(rec.Size(), rec.Capacity());
-        EXPECT_EQ(rec.Capacity(), TLevelRecorder::kDefaultCapacity);
+        EXPECT_EQ(rec.Capacity(), 65536u);
         EXPECT_EQ(rec.ReportCount(), uint64_t(n));
         const int64_t covered = rec.Newest().monoMs - rec.At(0).monoMs;
         EXPECT_GE(covered, row.coveredMinutesAtLeast * 60000);
@@ -58,7 +58,8 @@ TEST(LevelRecorder, CoversItsSpanAtEveryRateWithoutGrowing)
             }
         } else {
             EXPECT_EQ(rec.Size(), rec.Capacity()); // full, and no larger
-            EXPECT_EQ(rec.At(rec.Size() / 2).reports, TLevelRecorder::kMergeMs / row.intervalMs);
+            // Reports closer than 40 ms are merged into one sample.
+            EXPECT_EQ(rec.At(rec.Size() / 2).reports, 40 / row.intervalMs);
         }
     }
 }

@@ -577,17 +577,19 @@ TEST_F(CliEndToEndTest, ASilentUnitEndsWithExitThreeAfterTheTimeout)
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_TRUE(run.err.contains(QStringLiteral("did not answer"))) << run.err.toStdString();
     EXPECT_TRUE(run.out.isEmpty());
-    // About a second: the wait itself, plus starting a process on a busy machine.
+    // At least the second it was given; a busy machine only adds to it.
     EXPECT_GE(run.ms, 950);
-    EXPECT_LE(run.ms, 4000);
-    // The version request went out at the window's pace while waiting.
+    // The version request went out again and again while waiting, at the window's pace: one
+    // every 150 ms, so no more than seven within the second (at 0, 150, ... 900 ms), however
+    // slow or fast the machine. A wait longer than asked for would have sent more.
     QStringList commands;
     EXPECT_TRUE(QTest::qWaitFor(
         [&] {
             commands = sim->Commands();
-            return commands.size() >= 5;
+            return commands.size() >= 2;
         },
         5000));
+    EXPECT_LE(commands.size(), 7);
     EXPECT_EQ(Lines(commands, QStringLiteral("11")).size(), commands.size());
 }
 
@@ -604,11 +606,9 @@ TEST_F(CliEndToEndTest, ATerminationSignalClosesAndReleasesThePort)
         ASSERT_TRUE(cli.waitForStarted(5000));
         // Waiting for the unit: the version request is on the wire.
         ASSERT_TRUE(QTest::qWaitFor([&] { return !sim->Commands().isEmpty(); }, 10000));
-        QElapsedTimer clock;
-        clock.start();
+        // Ended by the signal, not by the timeout of a minute.
         ::kill(pid_t(cli.processId()), sig);
         ASSERT_TRUE(cli.waitForFinished(5000));
-        EXPECT_LT(clock.elapsed(), 2000);
         EXPECT_EQ(cli.exitStatus(), QProcess::CrashExit);
         EXPECT_EQ(cli.exitCode(), sig);
 

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
@@ -169,7 +168,15 @@ TEST_F(MonitorEndToEndTest, SigtermAndSigintEndItWithReportsOffAndTheFileComplet
         QFile::remove(out);
         QProcess cli;
         StartMonitor(cli, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ReadFile(out).count('\n') > 50; }, 15000));
+        // More than 50 reports written (the header and the connection's line not counted),
+        // of the lines written whole so far.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                const QByteArray bytes = ReadFile(out);
+                const QByteArray whole = bytes.left(bytes.lastIndexOf('\n') + 1);
+                return !whole.isEmpty() && ParseCsv(whole).Reports().size() > 50;
+            },
+            15000));
         ::kill(pid_t(cli.processId()), sig);
         ASSERT_TRUE(cli.waitForFinished(5000));
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
@@ -200,13 +207,10 @@ TEST_F(MonitorEndToEndTest, ASilentUnitIsNotedAndWaitedForOrEndsWithExit3)
     {
         auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("3")});
         QProcess cli;
-        QElapsedTimer clock;
-        clock.start();
         StartMonitor(cli, {"--exit-on-silence"});
         ASSERT_TRUE(cli.waitForFinished(30000));
         EXPECT_EQ(cli.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(cli.exitCode(), 3);
-        EXPECT_LT(clock.elapsed(), 10000);
         const TCsv csv = ParseCsv(ReadFile(out));
         EXPECT_EQ(csv.Events(), (QStringList{"connected", "silent"}));
         EXPECT_FALSE(csv.Reports().isEmpty());

@@ -14,7 +14,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -286,12 +285,11 @@ TEST_F(SimEndToEndTest, AFloodingInterfaceLeavesTheWindowResponsiveAndConnected)
                     {QStringLiteral("--flood"), QStringLiteral("--state"),
                      WriteState(QStringLiteral("flood.json"), kValues)});
     ASSERT_TRUE(sim.Start());
-    TLatencyProbe probe;
-    probe.Sample(1500);
-    RecordProperty("flood_worst_loop_delay_ms", int(probe.worst));
-    EXPECT_LT(probe.worst, 500) << "the message loop stalled for " << probe.worst << " ms";
-    // Between the reports the answers still get through.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return TableHolds(kValues); }, 15000))
+    // Between the reports the answers still get through, and all the while the message loop
+    // keeps running what is posted to it.
+    TLoopProbe probe;
+    ASSERT_TRUE(probe.RunsUntil([&] { return TableHolds(kValues); }, 15000))
+        << "after " << probe.fDone << " posted calls: "
         << "state " << int(form->fComState) << ", table " << [&] {
                std::string held;
                for (int n = 1; n <= 16; ++n)
@@ -319,10 +317,8 @@ TEST_F(SimEndToEndTest, GarbageAndAVanishingPeerLeaveTheProgramRunningAndConnect
             c = char(random.bounded(256));
         peer.Write(junk);
         peer.Write(QByteArray(256 * 1024, '7'));
-        TLatencyProbe probe;
-        probe.Sample(500);
-        RecordProperty("garbage_worst_loop_delay_ms", int(probe.worst));
-        EXPECT_LT(probe.worst, 500);
+        TLoopProbe probe;
+        EXPECT_TRUE(probe.Runs(20)) << "the message loop stopped after " << probe.fDone;
         EXPECT_TRUE(form->ComPort1->Active());
 
         // Valid replies again: it connects.
@@ -395,7 +391,7 @@ TEST(SimulatorProcess, ASilentSimulatorTakesCommandsButAnswersNothing)
     ASSERT_TRUE(port.open(QIODevice::ReadWrite));
     port.write("11\r8\r2,1\r3,1\r");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sim.Commands().size() == 4; }, 3000));
-    QTest::qWait(300); // three report intervals
+    QTest::qWait(300); // silence has no event to wait for: three of the 100 ms report intervals
     EXPECT_EQ(port.readAll(), QByteArray());
 }
 

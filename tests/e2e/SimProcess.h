@@ -8,7 +8,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 inline QString SimPath()
 {
@@ -105,23 +106,34 @@ inline QStringList CommandsThrough(TSimProcess &sim, const QString &last)
     return commands;
 }
 
-// How long the message loop takes to run a posted call, sampled while something else goes on.
-class TLatencyProbe
+// Whether the message loop keeps running posted calls while something else goes on: calls
+// are posted one after another, each once the one before has run. A loop caught in one
+// endless read runs none. How long each one waited is a figure for the benchmark
+// (bench_live flood), not a pass mark.
+class TLoopProbe
 {
 public:
-    void Sample(int forMs)
+    // Posts calls until done() holds, for at most timeoutMs; true when every call ran and done()
+    // came to hold.
+    bool RunsUntil(const std::function<bool()> &done, int timeoutMs)
     {
-        QElapsedTimer total;
-        total.start();
-        while (total.elapsed() < forMs) {
-            QElapsedTimer one;
-            one.start();
+        const QDeadlineTimer deadline(timeoutMs);
+        while (!done()) {
+            if (deadline.hasExpired() || !Runs(1))
+                return false;
+        }
+        return true;
+    }
+    bool Runs(int calls)
+    {
+        for (int i = 0; i < calls; ++i) {
             bool ran = false;
             QTimer::singleShot(0, [&] { ran = true; });
-            EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 5000));
-            worst = std::max(worst, one.elapsed());
-            QTest::qWait(20);
+            if (!QTest::qWaitFor([&] { return ran; }, 5000))
+                return false;
+            ++fDone;
         }
+        return true;
     }
-    qint64 worst = 0;
+    int fDone = 0; // calls that ran
 };

@@ -18,7 +18,6 @@
 #include <QSocketNotifier>
 #include <QTest>
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <fcntl.h>
@@ -64,7 +63,8 @@ protected:
         };
     }
 
-    // Lets the message loop run for a while, for checks that something does NOT happen.
+    // Lets the message loop run for a while, for checks that something does NOT happen: what
+    // must not come has no event to wait for.
     static void Settle(int ms = 60) { QTest::qWait(ms); }
 
     // Tries to open the port every few milliseconds, as the connection timer does, until it
@@ -139,6 +139,7 @@ TEST_F(ComPortTest, PortsThatCannotBeOpenedThrowAndStayClosed)
         port.SetPortName(c.name);
         EXPECT_THROW(port.Open(), TError);
         EXPECT_FALSE(port.Active());
+        EXPECT_EQ(port.OpenFailure(), TPortOpenFailure::Missing);
     }
     EXPECT_EQ(opens, 0);
     EXPECT_EQ(closes, 0);
@@ -192,6 +193,7 @@ TEST_F(ComPortTest, DevicesThatAreNoSerialTerminalAreRefusedBeforeAnythingOpensT
             EXPECT_TRUE(e.Message().contains(QStringLiteral("not a serial port")))
                 << e.Message().toStdString();
         }
+        EXPECT_EQ(port.OpenFailure(), TPortOpenFailure::NotSerial);
         EXPECT_FALSE(port.Active());
         EXPECT_EQ(watch.Opened(), QStringList());
     }
@@ -239,9 +241,11 @@ TEST_F(ComPortTest, APortHeldByAnotherProgramCannotBeOpenedUntilItIsFree)
     ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
     EXPECT_THROW(port.Open(), TError);
     EXPECT_FALSE(port.Active());
+    EXPECT_EQ(port.OpenFailure(), TPortOpenFailure::Held);
 
     holder.close();
     EXPECT_TRUE(OpensOnRetry());
+    EXPECT_EQ(port.OpenFailure(), std::nullopt);
 
     // And the other way round: while the program has it, nobody else gets it.
     QSerialPort intruder;
@@ -368,24 +372,43 @@ TEST_F(ComPortTest, APortHeldByAnotherProgramIsRefusedUnderEveryNameThatLeadsToI
 
 // While the saved port is held, the connection timer tries it every 150 ms for as long as the
 // window is open. Each try does not look through every process's descriptors again: one look
-// a second at most. Once the holder has let go, the port opens within about a second.
+// a second at most. Once the holder has let go, the port opens at the first try a second
+// after the last look. The port's clock is the test's: tries at 0, 150, ... 2850 ms.
 TEST_F(ComPortTest, WhileAPortIsHeldItsRetriesLookForHoldersAtMostOnceASecond)
 {
+    qint64 now = 0;
+    port.SetClock([&] { return now; });
     TOtherProgramHolding holder(peer.SlavePath());
     ASSERT_TRUE(holder.Holding());
-    QElapsedTimer clock;
-    clock.start();
     const quint64 scans0 = ProcScanCount();
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < 20; ++i) {
+        now = 150 * i;
         EXPECT_THROW(port.Open(), TError);
-    const quint64 scans = ProcScanCount() - scans0;
-    EXPECT_GE(scans, 1u);
-    EXPECT_LE(scans, 1 + quint64(clock.elapsed() / TComPort::kHeldCheckMs));
-
+        EXPECT_EQ(port.OpenFailure(), TPortOpenFailure::Held);
+    }
+    // One look, at 0 ms: later tries only see that the holder it found still has the device.
+    EXPECT_EQ(ProcScanCount() - scans0, 1u);
     holder.Stop();
-    clock.restart();
-    ASSERT_TRUE(OpensOnRetry());
-    EXPECT_LE(clock.elapsed(), TComPort::kHeldCheckMs + 500);
+
+    // A holder that lets go just after a look: refused until that look has stood its second,
+    // without another look, then opened at the first try after it.
+    TComPort again;
+    again.SetClock([&] { return now; });
+    again.SetPortName(peer.PortName());
+    TOtherProgramHolding second(peer.SlavePath());
+    ASSERT_TRUE(second.Holding());
+    now = 5000;
+    EXPECT_THROW(again.Open(), TError);
+    EXPECT_EQ(ProcScanCount() - scans0, 2u);
+    second.Stop();
+    now = 5999;
+    EXPECT_THROW(again.Open(), TError);
+    EXPECT_EQ(again.OpenFailure(), TPortOpenFailure::Held);
+    EXPECT_EQ(ProcScanCount() - scans0, 2u);
+    now = 6000;
+    again.Open();
+    EXPECT_TRUE(again.Active());
+    EXPECT_EQ(ProcScanCount() - scans0, 3u);
 }
 
 TEST(DrainTimeout, ScalesWithTheQueuedBytesAndTheLineSpeed)
@@ -513,7 +536,8 @@ TEST_F(ComPortTest, AHandlerThatRunsTheMessageLoopGetsNoNestedEventAndLosesNothi
         if (counts.size() == 1) {
             // As a modal message box would: the loop runs while more bytes come in.
             peer.Write("second");
-            QTest::qWait(100);
+            auto *device = port.findChild<QSerialPort *>();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return device->bytesAvailable() >= 6; }, 3000));
         }
         --depth;
     };
@@ -632,7 +656,7 @@ TEST_F(ComPortTest, AFullOutputQueueRefusesWritesAndTellsOncePerBurst)
     while (port.WriteText(block) && accepted < 1000)
         ++accepted;
     ASSERT_LT(accepted, 1000);
-    EXPECT_LE(port.OutQueue(), TComPort::kMaxPendingOutput);
+    EXPECT_LE(port.OutQueue(), 64 * 1024);
     EXPECT_TRUE(outputFull.isEmpty()) << "reported from inside the write";
     EXPECT_FALSE(port.WriteText("11\r")) << "a refused command is not queued in part either";
 
@@ -717,13 +741,13 @@ TEST_F(ComPortTest, UnreadBytesBeyondTheReceiveQueueAreDroppedOldestFirstAndRepo
     };
     port.Open();
     const QByteArray chunk(64 * 1024, 'g');
-    const qsizetype total = TComPort::kMaxPendingInput + 4 * chunk.size();
+    const qsizetype total = 1024 * 1024 + 4 * chunk.size();
     for (qsizetype sent = 0; sent < total; sent += chunk.size())
         peer.Write(chunk);
     peer.Write("END");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.empty(); }, 10000));
     EXPECT_EQ(errors.at(0), ceRxOver);
-    EXPECT_LE(port.InQueue(), TComPort::kMaxPendingInput);
+    EXPECT_LE(port.InQueue(), 1024 * 1024);
 
     hold = false;
     peer.Write("!");

@@ -3,8 +3,6 @@
 // port open or closed, the silent-line count and the loading bar of the first cycle.
 #include "link/ConnectionStep.h"
 
-#include "link/Commands.h"
-
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -197,9 +195,9 @@ TEST(ConnectionRun, FirstConnectionFillsBarOnceThenCycles)
 
 TEST(ConnectionCommandBytes, AreTheWireCommands)
 {
-    EXPECT_EQ(CommandBytes(Cmd::RequestVersion, 0), Commands::RequestVersion());
-    EXPECT_EQ(CommandBytes(Cmd::RequestSerial, 0), Commands::RequestSerial());
-    EXPECT_EQ(CommandBytes(Cmd::StartStatusReports, 0), Commands::StatusReports(true));
+    EXPECT_EQ(CommandBytes(Cmd::RequestVersion, 0), QByteArray("11\r"));
+    EXPECT_EQ(CommandBytes(Cmd::RequestSerial, 0), QByteArray("8\r"));
+    EXPECT_EQ(CommandBytes(Cmd::StartStatusReports, 0), QByteArray("2,1\r"));
     EXPECT_EQ(CommandBytes(Cmd::RequestParam, 9), QByteArray("3,9\r"));
     EXPECT_TRUE(CommandBytes(Cmd::OpenPort, 0).isEmpty());
     EXPECT_TRUE(CommandBytes(Cmd::None, 0).isEmpty());

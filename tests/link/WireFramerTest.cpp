@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineFramingLimit, LineOfMaximumLengthIsKept)
 {
     TFramed f;
-    const QByteArray longest(TLineFramer::kMaxLineLength, 'a');
+    const QByteArray longest(4096, 'a');
     f.Event(longest.left(100));
     f.Event(longest.mid(100) + "\r2,1\r");
     ASSERT_EQ(f.lines.size(), 2);
@@ -94,8 +94,8 @@ TEST(LineFramingLimit, OverlongLineIsDroppedUpToItsEndAndTheNextLinesSurvive)
     const QByteArray chunk(1000, 'x');
     for (int i = 0; i < 50; ++i) {
         f.Event(chunk);
-        EXPECT_LE(f.buffer.size(), TLineFramer::kMaxLineLength);
-        EXPECT_LE(f.buffer.capacity(), 2 * TLineFramer::kMaxLineLength);
+        EXPECT_LE(f.buffer.size(), 4096);
+        EXPECT_LE(f.buffer.capacity(), 2 * 4096);
     }
     EXPECT_TRUE(f.framer.Dropping());
     f.Event("tail\r\n3,5,7\r");
@@ -107,7 +107,7 @@ TEST(LineFramingLimit, OverlongLineIsDroppedUpToItsEndAndTheNextLinesSurvive)
 TEST(LineFramingLimit, DropStartsAtTheFirstByteBeyondTheLimit)
 {
     TFramed f;
-    f.Event(QByteArray(TLineFramer::kMaxLineLength + 1, 'a') + "\r" + "11,2,0\r");
+    f.Event(QByteArray(4097, 'a') + "\r" + "11,2,0\r");
     EXPECT_EQ(f.lines, QList<QByteArray>{"11,2,0"});
 }
 

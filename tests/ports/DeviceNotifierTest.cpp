@@ -3,6 +3,7 @@
 
 #include "core/PortPaths.h"
 #include "support/PtyPeer.h"
+#include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -77,8 +78,10 @@ protected:
 
 TEST_F(DeviceNotifierTest, MakesAMissingFolderToWatchIt)
 {
-    EXPECT_EQ(fNotifier->WatchedFolder(), VirtualPortsFolder());
-    EXPECT_TRUE(QFileInfo(VirtualPortsFolder()).isDir());
+    // The private runtime folder of the test (XDG_RUNTIME_DIR), and in it the program's own.
+    const QString expected = TestHome() + QStringLiteral("/runtime/tandor/ports");
+    EXPECT_EQ(fNotifier->WatchedFolder(), expected);
+    EXPECT_TRUE(QFileInfo(expected).isDir());
 }
 
 TEST_F(DeviceNotifierTest, PublishingAndUnpublishingAreArrivalAndRemoval)
@@ -154,7 +157,8 @@ TEST_F(DeviceNotifierTest, CallbackMayDestroyTheNotifier)
     QDir(VirtualPortsFolder()).removeRecursively();
     ASSERT_TRUE(WaitForNotices(1));
     EXPECT_TRUE(QTest::qWaitFor([&] { return fNotifier == nullptr; }, 5000));
-    QTest::qWait(50); // let any stray notice of the removal arrive
+    // A notice that must not come has no event to wait for: the loop runs a little while.
+    QTest::qWait(50);
     EXPECT_EQ(fNotices.size(), 1u);
 }
 
@@ -269,7 +273,8 @@ TEST_F(DeviceNotifierTest, WorksWithoutCallbacks)
     fNotifier->OnDeviceRemoval = nullptr;
     TPtyPeer peer(QStringLiteral("np9"));
     peer.Unpublish();
-    // Nothing to see; the notifier must just survive the notices.
+    // Nothing to see; the notifier must just survive the notices, which leave nothing to wait
+    // for: the loop runs a little while.
     QTest::qWait(50);
     SUCCEED();
 }

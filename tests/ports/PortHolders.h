@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Other programs that hold a serial device, for tests of the "port in use" rule.
+// Other programs that hold a serial device, for tests of the "port in use" rule: the port
+// list, the serial port, tandor-cli and the window share these holders.
 #pragma once
 
 #include "ports/PortProbe.h"
@@ -10,12 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSerialPort>
 #include <QString>
 #include <QTest>
 
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -150,4 +153,46 @@ public:
 private:
     pid_t fChild = -1;
     QString fSlavePath;
+};
+
+// The two kinds of holder a port-in-use rule must see, for tests that try each: a serial
+// program that took Qt's lock file (and exclusive access), and another process that merely
+// has the device open (no lock, no exclusive access).
+enum class THolderKind
+{
+    LockFile,
+    PlainOpen,
+};
+inline constexpr THolderKind kHolderKinds[] = {THolderKind::LockFile, THolderKind::PlainOpen};
+
+inline const char *HolderWhy(THolderKind kind)
+{
+    return kind == THolderKind::LockFile ? "a serial program with a lock file"
+                                         : "another process with the device open";
+}
+
+// Holds devicePath in the given way for as long as the object lives.
+class THeldPort
+{
+public:
+    THeldPort(THolderKind kind, const QString &devicePath)
+    {
+        if (kind == THolderKind::LockFile) {
+            fSerial = std::make_unique<QSerialPort>();
+            fSerial->setPortName(devicePath);
+            fHolding = fSerial->open(QIODevice::ReadWrite);
+        } else {
+            fOther = std::make_unique<TOtherProgramHolding>(devicePath);
+            fHolding = fOther->Holding();
+        }
+    }
+    THeldPort(const THeldPort &) = delete;
+    THeldPort &operator=(const THeldPort &) = delete;
+
+    bool Holding() const { return fHolding; }
+
+private:
+    std::unique_ptr<QSerialPort> fSerial;
+    std::unique_ptr<TOtherProgramHolding> fOther;
+    bool fHolding = false;
 };

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -83,8 +84,16 @@ void TPtyPeer::Write(const QByteArray &bytes)
         const ssize_t n = ::write(fMaster, bytes.constData() + done, size_t(bytes.size() - done));
         if (n > 0) {
             done += n;
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            QTest::qWait(1);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && errno == EAGAIN) {
+            // Full: the program reads the other side from the message loop, which runs until
+            // the master takes bytes again.
+            if (!QTest::qWaitFor([&] {
+                    pollfd out{fMaster, POLLOUT, 0};
+                    return ::poll(&out, 1, 0) > 0 && (out.revents & POLLOUT);
+                }))
+                break;
         } else {
             break;
         }

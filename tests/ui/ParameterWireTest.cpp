@@ -4,11 +4,12 @@
 // version.
 #include "ControlsFixture.h"
 
-#include <QElapsedTimer>
+#include "link/ComPort.h"
+#include "support/PtyPeer.h"
+
 #include <QSignalSpy>
 
-#include <algorithm>
-#include <vector>
+#include <chrono>
 
 namespace {
 
@@ -59,57 +60,43 @@ TEST_F(ControlsWireTest, HeldThumbIsResentEveryTickUntilItsRelease)
     ASSERT_EQ(bar->Position(), 255);
     QPoint at = Thumb(bar);
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, at);
-    const int held = DragToNextPosition(bar, at);
+    // Dragged down by the first pixel that moves the thumb: position 294, level 207.
+    ASSERT_EQ(DragToNextPosition(bar, at), 294);
     // The value stored while changing is the one of the position left: 256.
     const QByteArray line = Line(7, 256);
     EXPECT_EQ(Sent(), QByteArray());
 
-    // The refresh ticks on: the held thumb wakes it.
+    // The refresh ticks on the window's clock, stepped here: a tick every 100 ms counted from
+    // the moment the clock was set, each sending the held value once, never a burst. The
+    // ticks are the test's: the timer is stopped before the message loop runs.
+    using namespace std::chrono_literals;
+    std::chrono::milliseconds now = 1000ms;
+    form->SetClock([&] { return now; });
+    now = 1030ms;
     form->fRefreshTicking = true;
     form->WakeForNextRefreshTick();
     ASSERT_TRUE(form->tmRefreshDetectSetting->isActive());
-    std::vector<qint64> arrivals;
-    QByteArray pending; // bytes of a line not yet complete
-    QElapsedTimer clock;
-    clock.start();
-    const size_t copies = 6;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            pending += peer.ReadAvailable();
-            while (pending.startsWith(line)) {
-                arrivals.push_back(clock.elapsed());
-                pending.remove(0, line.size());
-            }
-            // Stop early on anything but the held value (or the start of it).
-            return arrivals.size() >= copies || !line.startsWith(pending);
-        },
-        5000));
-    ASSERT_TRUE(line.startsWith(pending)) << pending.toStdString();
-    ASSERT_GE(arrivals.size(), copies);
-    std::vector<qint64> gaps;
-    for (size_t i = 1; i < arrivals.size(); ++i)
-        gaps.push_back(arrivals[i] - arrivals[i - 1]);
-    std::sort(gaps.begin(), gaps.end());
-    const qint64 median = gaps[gaps.size() / 2];
-    RecordProperty("medianResendGapMs", static_cast<int>(median));
-    // Ten a second, one line per tick: never a burst. The span of five gaps allows for the
-    // timer's coarse slack and a late first look at the line on a busy machine.
-    EXPECT_GE(arrivals.back() - arrivals.front(), 350);
-    EXPECT_GE(median, 60);
-    EXPECT_LE(median, 400);
+    EXPECT_EQ(form->tmRefreshDetectSetting->interval(), 70);
+    form->tmRefreshDetectSetting->stop();
+    for (int tick = 1; tick <= 6; ++tick) {
+        SCOPED_TRACE(tick);
+        now = 1000ms + tick * 100ms + 5ms; // each tick comes 5 ms late
+        form->tmRefreshDetectSettingTimer();
+        ASSERT_TRUE(form->tmRefreshDetectSetting->isActive()) << "the next tick is not armed";
+        EXPECT_EQ(form->tmRefreshDetectSetting->interval(), 95);
+        form->tmRefreshDetectSetting->stop();
+        EXPECT_EQ(Sent(), line);
+    }
 
     QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, at);
     EXPECT_FALSE(form->fchangingDetLevelA);
-    // The first tick after the release finds no thumb held and leaves the timer asleep: no
-    // more ticks, and so no more lines.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->tmRefreshDetectSetting->isActive(); }, 3000));
-    // After the release: the final value once, then silence.
-    peer.ClearReceived();
-    QByteArray after = pending + Sent();
-    // A held copy already on its way when the button went up belongs before the release.
-    while (after.startsWith(line))
-        after.remove(0, line.size());
-    EXPECT_EQ(after, Line(7, DetLevelFromPosition(held)));
+    // After the release: the final value once; the next tick finds no thumb held, sends
+    // nothing and leaves the timer asleep.
+    EXPECT_EQ(Sent(), Line(7, 207));
+    now += 100ms;
+    form->tmRefreshDetectSettingTimer();
+    EXPECT_FALSE(form->tmRefreshDetectSetting->isActive());
+    EXPECT_EQ(Sent(), QByteArray());
 }
 
 TEST_F(ControlsWireTest, RefreshTickSendsTheHeldSlidersInTheirOrder)

@@ -396,8 +396,7 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadShowsWhyAndChangesNothing)
              QFile file(path);
              ASSERT_TRUE(file.open(QIODevice::WriteOnly));
              const QByteArray head = "{\"GainA\": 9, \"Kept\": \"";
-             file.write(head + QByteArray(TSettingsFileMngr::kMaxFileSize - head.size(), 'x') +
-                        "\"}");
+             file.write(head + QByteArray(1024 * 1024 - head.size(), 'x') + "\"}");
          }},
     };
     // Root reads whatever the rights say.
@@ -986,7 +985,7 @@ TEST_F(LoadSaveTest, ASaveThatWouldPassTheReadBoundIsRefusedAndTheFileStaysLoada
         kept += ",0";
     kept += "],";
     const QByteArray compact = CompactSet(kFileSet, kept);
-    ASSERT_LT(compact.size(), TSettingsFileMngr::kMaxFileSize);
+    ASSERT_LT(compact.size(), 1024 * 1024);
     WriteBytes(LastSettingsFile(), compact);
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(run);
