@@ -49,6 +49,9 @@ enum class TConnectionCommand
     RequestSerial,      // ask for the serial number
     StartStatusReports, // switch the status reports on
     RequestParam,       // ask for parameter `param`
+    // Not a tick's: the other events of the conversation (link/Conversation.h).
+    StopStatusReports, // switch the status reports off (the exit)
+    SendAllParams,     // write the sixteen values of the parameter table (a load)
 };
 
 enum class TConnectionCursor
@@ -105,5 +108,6 @@ TConnectionActions ConnectionStep(const TConnectionInput &in);
 // The endless cycle after that shows nothing; losing the connection hides it at once.
 TLoadingBarView LoadingBarView(tComStates state, int loadingParam);
 
-// The bytes a command puts on the wire; empty for None and OpenPort.
+// The bytes a command puts on the wire; empty for None, OpenPort and SendAllParams (whose
+// bytes are the table's values).
 QByteArray CommandBytes(TConnectionCommand command, int param);

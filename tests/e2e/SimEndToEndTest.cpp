@@ -89,7 +89,7 @@ protected:
 
     bool WaitForState(tComStates atLeast, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return form->fComState >= atLeast; }, timeoutMs);
+        return QTest::qWaitFor([&] { return form->ComState() >= atLeast; }, timeoutMs);
     }
 
     static constexpr const char *kPort = "simE";
@@ -144,7 +144,7 @@ TEST_F(SimEndToEndTest, AnInterfaceThatFallsSilentIsAskedForItsVersionAgain)
     ASSERT_TRUE(WaitForState(csReqPrm1));
     ASSERT_FALSE(form->lbVersion->text().isEmpty());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState == csNoData; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComState() == csNoData; }, 5000));
     EXPECT_TRUE(form->lbVersion->text().isEmpty());
     EXPECT_EQ(form->lbIntfConnection->text(), QStringLiteral("Not Connected to interface"));
     EXPECT_EQ(seam->cursor, TCursorKind::Arrow);
@@ -153,7 +153,7 @@ TEST_F(SimEndToEndTest, AnInterfaceThatFallsSilentIsAskedForItsVersionAgain)
     const int before = int(sim.Commands().count(QStringLiteral("11")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sim.Commands().count(QStringLiteral("11")) >= before + 3; }, 3000));
-    EXPECT_EQ(form->fComState, csNoData);
+    EXPECT_EQ(form->ComState(), csNoData);
 }
 
 TEST_F(SimEndToEndTest, AnInterfaceWithoutSerialNumberStillGetsItsParametersRead)
@@ -292,7 +292,7 @@ TEST_F(SimEndToEndTest, AFloodingInterfaceLeavesTheWindowResponsiveAndConnected)
     EXPECT_LT(probe.worst, 500) << "the message loop stalled for " << probe.worst << " ms";
     // Between the reports the answers still get through.
     ASSERT_TRUE(QTest::qWaitFor([&] { return TableHolds(kValues); }, 15000))
-        << "state " << int(form->fComState) << ", table " << [&] {
+        << "state " << int(form->ComState()) << ", table " << [&] {
                std::string held;
                for (int n = 1; n <= 16; ++n)
                    held += std::to_string(form->SettingsData[n].value) + ' ';
@@ -334,7 +334,7 @@ TEST_F(SimEndToEndTest, GarbageAndAVanishingPeerLeaveTheProgramRunningAndConnect
                     peer.ClearReceived();
                     peer.Write("11,2,0\r\n");
                 }
-                return form->fComState >= csReqSerial;
+                return form->ComState() >= csReqSerial;
             },
             5000));
         EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 2.0"));

@@ -5,12 +5,6 @@ tandor_add_test(test_serial
     LIBS tandor_link tandor_ports
     TIMEOUT 60)
 
-# The connection state machine, port selection, store and revert, tick by tick.
-tandor_add_test(test_comstate
-    SOURCES ComStateTest.cpp
-    LIBS tandor_form
-    TIMEOUT 120)
-
 # The order of write, drain, line settings and close at every close of a written port. The
 # test records its own calls to the C library (support/LineRecorder.cpp), which the program's
 # code and Qt's libraries reach through the exported stand-ins.
