@@ -9,8 +9,8 @@
 //
 // ConnectionStep computes one tick from what the caller holds (state, whether the port is open,
 // the silent-tick count, the position in the first parameter cycle) and returns the next values
-// of those and the tick's actions. It performs nothing: the window (or any other driver of the
-// conversation) applies the actions in the order the fields are listed.
+// of those and the tick's actions. It performs nothing. It is the tick branch of the
+// conversation step (link/Conversation.h), through which the window and tandor-cli drive it.
 #pragma once
 
 #include "core/ComStates.h"

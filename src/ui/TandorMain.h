@@ -6,7 +6,7 @@
 // this folder; they call down into core, link, storage and ports:
 //   FormSettingsTable.cpp   parameter table lookups
 //   FormWire.cpp            commands, line framing, reply handlers
-//   FormComState.cpp        the connection timer's tick, port events, port selection
+//   FormComState.cpp        the conversation's events and their applier, port selection
 //   FormStoreRevert.cpp     store and revert in the interface
 //   FormPorts.cpp           port list and device notifications
 //   FormLoadSave.cpp        settings files, last-settings recall
