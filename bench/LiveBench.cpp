@@ -226,7 +226,7 @@ std::unique_ptr<TMerrowMainForm> ConnectedWindow(TRecordingSeam *seam, const QSt
     form->tmStartCheck->stop();
     form->fComPort = port;
     form->show();
-    if (!WaitFor([&] { return form->fComState >= csReqPrm1 && form->fAudioLvlA > 0; }, 10000))
+    if (!WaitFor([&] { return form->ComState() >= csReqPrm1 && form->fAudioLvlA > 0; }, 10000))
         return nullptr;
     return form;
 }
@@ -796,7 +796,7 @@ int Soak(double seconds)
     const long before = ResidentKb();
     RunLoopFor(seconds);
     const long after = ResidentKb();
-    if (!seam->messages.empty() || form->fComState < csReqPrm1)
+    if (!seam->messages.empty() || form->ComState() < csReqPrm1)
         return Fail("the window reported an error or lost the interface during the soak");
     std::printf("soak_rss_start_kb=%ld soak_rss_end_kb=%ld soak_growth_kb=%ld\n", before, after,
                 after - before);

@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
 # Run by the test test_link_rule (cmake -P): the test programs BINARIES need neither Qt's
-# Widgets nor its Gui library, and no source or header in FOLDERS (SKIPPED left out) includes
+# Widgets nor its Gui library, and no source or header in FOLDERS includes
 # a GUI application object, a widget header or a header of the window (ui/).
 cmake_minimum_required(VERSION 3.20)
 set(problems "")
@@ -19,9 +19,6 @@ endforeach()
 foreach(folder IN LISTS FOLDERS)
     file(GLOB files ${folder}/*.cpp ${folder}/*.h)
     foreach(file IN LISTS files)
-        if(file IN_LIST SKIPPED)
-            continue()
-        endif()
         file(STRINGS ${file} includes
              REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](QApplication|QGuiApplication|QtWidgets|QtGui|QWidget|ui/)")
         foreach(line IN LISTS includes)

@@ -2,7 +2,7 @@
 # Tests of the layers below the window link what they exercise and nothing of the window:
 # tandor_check_test_links fails the configuration when a test of those folders reaches, through
 # any chain of libraries, one of the forbidden targets (the window library, the GUI test main,
-# Qt's Widgets or Gui module). The allowed tests are window tests not yet moved out.
+# Qt's Widgets or Gui module).
 
 # Every target reachable from target through LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES.
 function(_tandor_link_closure target out)
@@ -41,14 +41,11 @@ function(_tandor_link_closure target out)
     set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# tandor_check_test_links(TESTS t1 t2 ALLOWED a1 a2 FORBIDDEN f1 f2)
+# tandor_check_test_links(TESTS t1 t2 FORBIDDEN f1 f2)
 function(tandor_check_test_links)
-    cmake_parse_arguments(C "" "" "TESTS;ALLOWED;FORBIDDEN" ${ARGN})
+    cmake_parse_arguments(C "" "" "TESTS;FORBIDDEN" ${ARGN})
     set(broken "")
     foreach(test IN LISTS C_TESTS)
-        if(test IN_LIST C_ALLOWED)
-            continue()
-        endif()
         _tandor_link_closure(${test} closure)
         foreach(forbidden IN LISTS C_FORBIDDEN)
             if(forbidden IN_LIST closure)

@@ -36,7 +36,7 @@ public:
     explicit TReplyModel(const TMerrowMainForm &form)
         : fLevelA(form.fAudioLvlA), fLevelB(form.fAudioLvlB), fRxA(form.fRXdetectedA),
           fRxB(form.fRXdetectedB), fPttA(form.fPTTActiveA), fPttB(form.fPTTActiveB),
-          fMajor(form.fVersionMain), fMinor(form.fVersionMinor), fState(form.fComState),
+          fMajor(form.fVersionMain), fMinor(form.fVersionMinor), fState(form.ComState()),
           fSerial(form.lbSerial->text()), fVersion(form.lbVersion->text()),
           fConnection(form.lbIntfConnection->text()), fPeiA(form.lbPeiA->text()),
           fPeiB(form.lbPeiB->text())
@@ -64,9 +64,9 @@ public:
 
     void Compare(const TMerrowMainForm &form) const
     {
-        FUZZ_CHECK(form.fComPort1InputBuffer == fLine,
+        FUZZ_CHECK(form.ComPort1InputBuffer() == fLine,
                    QStringLiteral("partial line %1 bytes, expected %2")
-                       .arg(form.fComPort1InputBuffer.size())
+                       .arg(form.ComPort1InputBuffer().size())
                        .arg(fLine.size()));
         FUZZ_CHECK(form.fAudioLvlA == fLevelA && form.fAudioLvlB == fLevelB,
                    QStringLiteral("levels %1, %2; last report said %3, %4")
@@ -84,9 +84,9 @@ public:
                        .arg(fMajor)
                        .arg(fMinor));
         FUZZ_CHECK(form.lbVersion->text() == fVersion, form.lbVersion->text());
-        FUZZ_CHECK(form.fComState == fState, QStringLiteral("connection state %1, expected %2")
-                                                 .arg(int(form.fComState))
-                                                 .arg(int(fState)));
+        FUZZ_CHECK(form.ComState() == fState, QStringLiteral("connection state %1, expected %2")
+                                                  .arg(int(form.ComState()))
+                                                  .arg(int(fState)));
         FUZZ_CHECK(form.lbSerial->text() == fSerial, form.lbSerial->text());
         FUZZ_CHECK(form.lbIntfConnection->text() == fConnection, form.lbIntfConnection->text());
         FUZZ_CHECK(form.lbPeiA->text() == fPeiA && form.lbPeiB->text() == fPeiB,
@@ -165,8 +165,8 @@ void CheckInvariants()
 {
     // First: an error shown means a handler failed, and the window dropped the event's rest.
     FUZZ_CHECK(gSeam->messages.empty(), gSeam->MessageTexts().join(QLatin1Char('\n')));
-    FUZZ_CHECK(gForm->fComPort1InputBuffer.size() <= TLineFramer::kMaxLineLength,
-               QString::number(gForm->fComPort1InputBuffer.size()));
+    FUZZ_CHECK(gForm->ComPort1InputBuffer().size() <= TLineFramer::kMaxLineLength,
+               QString::number(gForm->ComPort1InputBuffer().size()));
     // A value takes the range in force when it arrived; a later version reply may narrow the
     // range until the parameter is read again. Either way it lies within the widest range of
     // any firmware: the table's, and for the radio types the six types of firmware 2.

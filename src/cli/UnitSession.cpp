@@ -5,9 +5,8 @@
 #include "cli/CliFailure.h"
 #include "link/ComPort.h"
 #include "link/Commands.h"
-#include "link/ConnectionStep.h"
+#include "link/Conversation.h"
 #include "link/ReplyDispatch.h"
-#include "link/WireNumber.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -27,8 +26,17 @@ TUnitSession::~TUnitSession()
     fPort.OnRxChar = nullptr;
 }
 
+TConversation TUnitSession::Now() const
+{
+    TConversation now = fConv;
+    now.portOpen = fPort.Active();
+    return now;
+}
+
 void TUnitSession::Received(int count)
 {
+    // Any byte shows that the unit is there.
+    fConv = ConversationStep(Now(), ConversationEvent::BytesArrived{}).next;
     const QByteArray bytes = fPort.Read(count);
     fFramer.Feed(fLine, bytes.constData(), bytes.size(),
                  [this](const QByteArray &line) { HandleLine(line); });
@@ -36,33 +44,33 @@ void TUnitSession::Received(int count)
 
 void TUnitSession::HandleLine(const QByteArray &line)
 {
-    switch (ClassifyLine(line, fFields)) {
-    case TReplyKind::Version:
-        fMajor = ReadWireInt(fFields[1], 0);
-        fMinor = ReadWireInt(fFields[2], 0);
+    const TReplyKind kind = ClassifyLine(line, fFields);
+    if (kind == TReplyKind::None)
+        return;
+    const TConversationActions a = ConversationStep(Now(), ReplyEvent(kind, fFields));
+    if (a.firmware) {
+        fMajor = a.firmware->major;
+        fMinor = a.firmware->minor;
+        // The version reply moves the handshake on. Later replies (a repeated version, a
+        // serial number) would restart the window's endless cycle; a session reads each
+        // parameter once, in table order, and keeps its place.
+        if (!fVersionSeen)
+            fConv.state = a.next.state;
         fVersionSeen = true;
-        break;
-    case TReplyKind::Serial:
-        fSerial = fFields.Text(1);
-        break;
-    case TReplyKind::Param: {
+    }
+    if (a.serialNumber)
+        fSerial = *a.serialNumber;
+    if (a.param) {
         // Only the first answer to the request in flight counts: a late or repeated reply to an
         // earlier request must not overwrite the value that was taken for it.
         // A reply while no request is in flight (fAwaited 0) names no parameter of its own;
-        // nor does an index that line noise made 0 or out of range.
-        const std::optional<int32_t> index = ReplyParamIndex(fFields[1]);
-        if (index && *index == fAwaited && !fParams[size_t(*index - 1)])
-            fParams[size_t(*index - 1)] = ReadWireInt(fFields[2], -1);
-        break;
+        // nor does an index that line noise made 0 or out of range (no a.param).
+        const int32_t index = a.param->index;
+        if (index == fAwaited && !fParams[size_t(index - 1)])
+            fParams[size_t(index - 1)] = a.param->value;
     }
-    case TReplyKind::Status:
-        if (OnStatus)
-            OnStatus(fFields);
-        break;
-    case TReplyKind::PeiStatus:
-    case TReplyKind::None:
-        break;
-    }
+    if (a.status && OnStatus)
+        OnStatus(fFields);
 }
 
 bool TUnitSession::WaitUntil(const std::function<bool()> &done, QDeadlineTimer deadline)
@@ -101,38 +109,36 @@ void TUnitSession::Send(const QByteArray &command)
             QStringLiteral("port %1: %2").arg(fPortLabel, TComPort::kOutputFullMessage));
 }
 
-void TUnitSession::RunSteps(tComStates state, bool withParams)
+void TUnitSession::RunSteps(bool withParams)
 {
     const QDeadlineTimer versionDeadline = AnswerDeadline();
     for (;;) {
-        TConnectionInput in;
-        in.state = state;
-        in.portOpen = fPort.Active();
-        const TConnectionActions step = ConnectionStep(in);
-        state = step.state;
+        const TConversationActions step = ConversationStep(Now(), ConversationEvent::Tick{});
+        fConv = step.next;
+        if (step.resumeReading)
+            fPort.ResumeReading();
         switch (step.command) {
         case TConnectionCommand::RequestVersion: {
-            Send(CommandBytes(step.command, step.param));
-            // Asked again at every tick until it answers, as the window does.
+            Send(CommandBytes(step.command, step.commandParam));
+            // Asked again at every tick until it answers, as the window does; the reply's
+            // step moves the state on (HandleLine).
             QDeadlineTimer tick(kRetryMs);
             if (versionDeadline.deadline() < tick.deadline())
                 tick = versionDeadline;
-            if (WaitUntil([this] { return fVersionSeen; }, tick))
-                state = csVersionReceived; // what the version reply does to the state
-            else if (versionDeadline.hasExpired())
+            if (!WaitUntil([this] { return fVersionSeen; }, tick) && versionDeadline.hasExpired())
                 NoAnswer(QStringLiteral("the version request"));
             break;
         }
         case TConnectionCommand::RequestSerial:
             // Not waited for, as in the window; its reply is taken whenever it comes.
-            Send(CommandBytes(step.command, step.param));
+            Send(CommandBytes(step.command, step.commandParam));
             break;
         case TConnectionCommand::StartStatusReports:
             break; // the set is read, the radios are not watched
         case TConnectionCommand::RequestParam: {
             if (!withParams)
                 return;
-            const int n = step.param;
+            const int n = step.commandParam;
             fParams[size_t(n - 1)].reset();
             fAwaited = n;
             Send(CommandBytes(step.command, n));
@@ -149,6 +155,8 @@ void TUnitSession::RunSteps(tComStates state, bool withParams)
             WaitUntil([] { return false; }, QDeadlineTimer(0));
             return;
         case TConnectionCommand::None:
+        case TConnectionCommand::StopStatusReports:
+        case TConnectionCommand::SendAllParams:
             // A state in which the window's tick does nothing; none is reached from here.
             return;
         }
@@ -157,13 +165,16 @@ void TUnitSession::RunSteps(tComStates state, bool withParams)
 
 void TUnitSession::Connect()
 {
-    // The port has just opened: the port-opened event's state.
-    RunSteps(csNotConnected, false);
+    // The port has just opened.
+    fConv = ConversationStep(Now(), ConversationEvent::PortOpened{}).next;
+    RunSteps(false);
 }
 
 TParamValues TUnitSession::ReadParameters()
 {
-    RunSteps(csReqPrm1, true);
+    // The set is read from its first parameter on, whatever came before.
+    fConv.state = csReqPrm1;
+    RunSteps(true);
     TParamValues values{};
     for (size_t i = 0; i < values.size(); ++i)
         values[i] = fParams[i].value_or(-1);

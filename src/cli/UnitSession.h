@@ -1,14 +1,16 @@
 // SPDX-License-Identifier: MIT
 // One conversation of tandor-cli with a unit over an open TComPort.
 //
-// The steps are the window's connection steps (ConnectionStep): the version request until the
+// The steps are the window's conversation steps (ConversationStep): the version request until the
 // unit answers, the serial-number request, then the sixteen parameter requests in table order.
 // The window paces them by its 150 ms tick and never waits; a command-line run has a result
 // to deliver, so each parameter request waits for its answer, and the tick only paces the
 // repeated version request. The session itself never switches the status reports on; only
 // the monitor command does, and it takes them through OnStatus.
 //
-// Replies go through the window's framing, field splitting and reply classification. Every
+// Replies go through the window's framing, field splitting, reply classification and the
+// conversation step, which says what each reply gives (version, serial number, a parameter,
+// a status report). Every
 // wait is bounded by the timeout for one answer; a unit that does not answer in time ends the
 // command with exit 3, a port that goes away with exit 2, a termination signal with its own
 // code (TCliFailure::Interrupted).
@@ -16,6 +18,7 @@
 
 #include "core/ComStates.h"
 #include "core/SetChecks.h"
+#include "link/Conversation.h"
 #include "link/FieldSplitter.h"
 #include "link/LineFramer.h"
 
@@ -77,9 +80,11 @@ private:
     bool WaitUntil(const std::function<bool()> &done, QDeadlineTimer deadline);
     QDeadlineTimer AnswerDeadline() const { return QDeadlineTimer(fTimeoutMs); }
     [[noreturn]] void NoAnswer(const QString &what) const;
-    // Runs the connection steps from state until the first parameter request (withParams
-    // false) or through the sixteenth parameter (true).
-    void RunSteps(tComStates state, bool withParams);
+    // Runs the conversation's ticks from the state in fConv until the first parameter request
+    // (withParams false) or through the sixteenth parameter (true).
+    void RunSteps(bool withParams);
+    // The conversation as the step takes it: fConv with the port's state.
+    TConversation Now() const;
 
     TComPort &fPort;
     QString fPortLabel;
@@ -89,6 +94,7 @@ private:
     QByteArray fLine;
     TWireFields fFields;
 
+    TConversation fConv;
     bool fVersionSeen = false;
     int32_t fMajor = 0;
     int32_t fMinor = 0;

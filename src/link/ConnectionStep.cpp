@@ -145,8 +145,11 @@ QByteArray CommandBytes(TConnectionCommand command, int param)
         return Commands::StatusReports(true);
     case TConnectionCommand::RequestParam:
         return Commands::RequestParam(param);
+    case TConnectionCommand::StopStatusReports:
+        return Commands::StatusReports(false);
     case TConnectionCommand::None:
     case TConnectionCommand::OpenPort:
+    case TConnectionCommand::SendAllParams:
         break;
     }
     return {};

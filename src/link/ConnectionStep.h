@@ -9,8 +9,8 @@
 //
 // ConnectionStep computes one tick from what the caller holds (state, whether the port is open,
 // the silent-tick count, the position in the first parameter cycle) and returns the next values
-// of those and the tick's actions. It performs nothing: the window (or any other driver of the
-// conversation) applies the actions in the order the fields are listed.
+// of those and the tick's actions. It performs nothing. It is the tick branch of the
+// conversation step (link/Conversation.h), through which the window and tandor-cli drive it.
 #pragma once
 
 #include "core/ComStates.h"
@@ -49,6 +49,9 @@ enum class TConnectionCommand
     RequestSerial,      // ask for the serial number
     StartStatusReports, // switch the status reports on
     RequestParam,       // ask for parameter `param`
+    // Not a tick's: the other events of the conversation (link/Conversation.h).
+    StopStatusReports, // switch the status reports off (the exit)
+    SendAllParams,     // write the sixteen values of the parameter table (a load)
 };
 
 enum class TConnectionCursor
@@ -105,5 +108,6 @@ TConnectionActions ConnectionStep(const TConnectionInput &in);
 // The endless cycle after that shows nothing; losing the connection hides it at once.
 TLoadingBarView LoadingBarView(tComStates state, int loadingParam);
 
-// The bytes a command puts on the wire; empty for None and OpenPort.
+// The bytes a command puts on the wire; empty for None, OpenPort and SendAllParams (whose
+// bytes are the table's values).
 QByteArray CommandBytes(TConnectionCommand command, int param);

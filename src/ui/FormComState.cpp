@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-// The connection timer's tick, the serial port's events and the choice of port. The tick
-// applies what the pure step (link/ConnectionStep.h) decides.
+// The connection timer's tick, the serial port's events and the choice of port. Every event
+// of the conversation goes through the pure step (link/Conversation.h); ApplyConversation is
+// the one place that applies what it decides.
 #include "ui/TandorMain.h"
 
 #include "core/PortPaths.h"
 #include "link/ComPort.h"
 #include "link/ConnectionStep.h"
+#include "link/Conversation.h"
 #include "ports/PortEntry.h"
 #include "storage/Preferences.h"
 #include "ui/ComboBox.h"
@@ -19,26 +21,78 @@
 
 void TMerrowMainForm::tmComStateTimer()
 {
-    const TConnectionActions step =
-        ConnectionStep({fComState, ComPort1->Active(), fComDataTimeoutCnt, fLoadingParam});
-    const bool wasConnected = fComState >= csReqSerial;
-    fComState = step.state;
-    // The line fell silent, or the port went: what the last report showed is no longer so.
-    if (wasConnected && fComState < csReqSerial)
+    StepConversation(ConversationEvent::Tick{});
+}
+
+TConversation TMerrowMainForm::ConversationNow() const
+{
+    return {fComState, ComPort1->Active(), fComDataTimeoutCnt, fLoadingParam};
+}
+
+void TMerrowMainForm::StepConversation(const TConversationEvent &event)
+{
+    ApplyConversation(ConversationStep(ConversationNow(), event));
+}
+
+void TMerrowMainForm::ApplyConversation(const TConversationActions &a)
+{
+    // The state first: a port event that an action below raises (opening or closing the
+    // port) steps from it.
+    fComState = a.next.state;
+    fComDataTimeoutCnt = a.next.silentTicks;
+    fLoadingParam = a.next.loadingParam;
+    if (a.idleIndicators)
         ShowLiveIndicatorsIdle();
-    fComDataTimeoutCnt = step.silentTicks;
-    if (step.resumeReading)
+    if (a.resumeReading)
         ComPort1->ResumeReading();
-    if (step.portLabel)
-        lbComIsOpen->setText(*step.portLabel);
-    if (step.clearVersion)
+    if (a.portLabel)
+        lbComIsOpen->setText(*a.portLabel);
+    if (a.clearVersion)
         lbVersion->clear();
-    if (step.connectionLabel)
-        lbIntfConnection->setText(*step.connectionLabel);
-    if (step.cursor != TConnectionCursor::Unchanged)
-        Seam().SetCursor(step.cursor == TConnectionCursor::Wait ? TCursorKind::Wait
-                                                                : TCursorKind::Arrow);
-    switch (step.command) {
+    if (a.connectionLabel)
+        lbIntfConnection->setText(*a.connectionLabel);
+    if (a.serialLabel) {
+        // The text comes off the wire: never let it be taken for markup.
+        lbSerial->setTextFormat(Qt::PlainText);
+        lbSerial->setText(*a.serialLabel);
+    }
+    if (a.peiALabel)
+        lbPeiA->setText(*a.peiALabel);
+    if (a.peiBLabel)
+        lbPeiB->setText(*a.peiBLabel);
+    if (a.firmware) {
+        fVersionMain = a.firmware->major;
+        fVersionMinor = a.firmware->minor;
+        ApplyFirmwareVersion(fVersionMain, fVersionMinor);
+    }
+    if (a.forgetKnownParams)
+        fKnownParams.Forget();
+    if (a.status) {
+        fAudioLvlA = a.status->levelA;
+        fAudioLvlB = a.status->levelB;
+        fRXdetectedA = a.status->rxA;
+        fRXdetectedB = a.status->rxB;
+        fPTTActiveA = a.status->pttA;
+        fPTTActiveB = a.status->pttB;
+        RecordLevels(); // the level history takes what the diagram shows
+    }
+    if (a.param && SettingsData[a.param->index].Setter)
+        SettingsData[a.param->index].Setter(a.param->value, a.param->index);
+    if (a.closePort)
+        ComPort1->Close(); // raises PortClosed when it was open
+    if (a.comStateTimer == TTimerAction::Stop)
+        tmComState->stop();
+    else if (a.comStateTimer == TTimerAction::Start)
+        tmComState->start();
+    if (a.stopWindowTimers) {
+        fRefreshTicking = false;
+        tmRefreshDetectSetting->stop();
+        tmStartCheck->stop();
+    }
+    if (a.cursor != TConnectionCursor::Unchanged)
+        Seam().SetCursor(a.cursor == TConnectionCursor::Wait ? TCursorKind::Wait
+                                                             : TCursorKind::Arrow);
+    switch (a.command) {
     case TConnectionCommand::None:
         break;
     case TConnectionCommand::OpenPort:
@@ -55,11 +109,23 @@ void TMerrowMainForm::tmComStateTimer()
         StartStatusReports();
         break;
     case TConnectionCommand::RequestParam:
-        RequestParam(step.param);
+        RequestParam(a.commandParam);
+        break;
+    case TConnectionCommand::StopStatusReports:
+        StopStatusReports();
+        break;
+    case TConnectionCommand::SendAllParams:
+        SendAllParams();
         break;
     }
-    ShowLoadingBar(step.loadingBar);
-    RecordConnection();
+    if (a.loadingBar)
+        ShowLoadingBar(*a.loadingBar);
+    if (a.repaint)
+        RepaintAfterReply();
+    if (a.announceLiveState)
+        AnnounceLiveState();
+    if (a.recordConnection)
+        RecordConnection();
 }
 
 void TMerrowMainForm::ShowLoadingBar(const TLoadingBarView &view)
@@ -69,35 +135,24 @@ void TMerrowMainForm::ShowLoadingBar(const TLoadingBarView &view)
     pbLoading->setVisible(view.visible);
 }
 
-void TMerrowMainForm::UpdateLoadingBar()
-{
-    ShowLoadingBar(LoadingBarView(fComState, fLoadingParam));
-}
-
 void TMerrowMainForm::ComPort1Open()
 {
-    fComState = csNotConnected;
-    lbComIsOpen->setText(Connection::PortOpenText());
+    StepConversation(ConversationEvent::PortOpened{});
 }
 
 void TMerrowMainForm::ComPort1Close()
 {
-    fComState = csNotOpened;
-    lbComIsOpen->setText(Connection::PortClosedText());
-    ShowLiveIndicatorsIdle();
+    StepConversation(ConversationEvent::PortClosed{});
 }
 
 void TMerrowMainForm::ComPort1Error(int)
 {
-    // Which line error it was does not matter: the handshake starts over at the next tick.
-    fComState = csPortError;
-    lbComIsOpen->setText(Connection::PortErrorText());
+    StepConversation(ConversationEvent::LineError{});
 }
 
 void TMerrowMainForm::ComPort1PErr()
 {
-    fComState = csPortError;
-    lbComIsOpen->setText(Connection::PortErrorText());
+    StepConversation(ConversationEvent::LineError{});
 }
 
 void TMerrowMainForm::ComPort1OutputFull(const QString &message)
@@ -133,16 +188,9 @@ void TMerrowMainForm::SelectPort(const QString &name)
 
 void TMerrowMainForm::ComComboBox1DropDown()
 {
-    // While the user chooses, no tick may reopen the port that is being replaced.
-    ComPort1->Close();
+    // Closes the port and stops the timer until a port is picked.
+    StepConversation(ConversationEvent::ListOpened{});
     RefreshPortList();
-    tmComState->stop();
-    // No tick comes until a port is picked, so show now what the next one would: not
-    // connected, no version, the arrow (not the wait cursor of a first cycle cut short).
-    lbVersion->clear();
-    lbIntfConnection->setText(Connection::NotConnectedText());
-    Seam().SetCursor(TCursorKind::Arrow);
-    UpdateLoadingBar();
 }
 
 void TMerrowMainForm::ComComboBox1Change()

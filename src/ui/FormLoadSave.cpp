@@ -4,6 +4,7 @@
 #include "ui/TandorMain.h"
 
 #include "core/Errors.h"
+#include "link/Conversation.h"
 #include "storage/SettingsFileMngr.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ void TMerrowMainForm::LoadSettingsFile(const QString &path)
     // The firmware that takes the set: the connected interface's, or, with none connected,
     // the version the controls will follow, the file's own (or the one the manager holds
     // when the file names none).
-    const bool followsFile = fComState < csVersionReceived;
+    const bool followsFile = Conversation::FileFirmwareApplies(ConversationNow());
     const int32_t major =
         followsFile ? content.major.value_or(SettingsFileManager->GetMajor()) : fVersionMain;
     const int32_t minor =
@@ -144,11 +145,8 @@ void TMerrowMainForm::LoadSettingsFile(const QString &path)
         ApplyFirmwareVersion(SettingsFileManager->GetMajor(), SettingsFileManager->GetMinor());
 
     // No tick may poll while the set goes out; afterwards the cycle reads it all back.
-    fComState = csSendingSettings;
-    tmComState->stop();
-    SendAllParams();
-    fComState = csReqPrm1;
-    tmComState->start();
+    StepConversation(ConversationEvent::LoadBegins{});
+    StepConversation(ConversationEvent::LoadEnds{});
 
     for (int ix = TSettingsData::First; ix <= TSettingsData::Last; ++ix) {
         // A copy: the setter stores into the very record it came from.
@@ -163,7 +161,7 @@ void TMerrowMainForm::tmStartCheckTimer()
 {
     tmStartCheck->stop();
     // Offered only while no interface has answered: a connected one holds its own settings.
-    if (!FileExists(LastSettingsPath()) || fComState >= csReqSerial)
+    if (!FileExists(LastSettingsPath()) || !Conversation::OffersLastSettings(ConversationNow()))
         return;
     const QPoint topLeft = frameGeometry().topLeft() + QPoint(300, 300);
     if (Seam().AskYesNo(this, QStringLiteral("Do you want to load the latest settings?"), topLeft))

@@ -2,6 +2,7 @@
 // Start-up and shut-down of the main window.
 #include "ui/TandorMain.h"
 
+#include "link/Conversation.h"
 #include "ports/DeviceNotifier.h"
 #include "storage/GetSysDirs.h"
 #include "storage/KVTRegStore.h"
@@ -14,8 +15,6 @@
 
 void TMerrowMainForm::FormCreate()
 {
-    fComState = csNotOpened;
-    fComDataTimeoutCnt = 0;
     fchangingDetLevelA = false;
     fchangingDetLevelB = false;
 
@@ -55,16 +54,10 @@ void TMerrowMainForm::FormCreate()
 
 void TMerrowMainForm::FormClose()
 {
-    // Nothing sends after "2,0" and nothing reopens the port: the connection timer (its next
-    // tick would ask for a parameter, switch the reports on again or open the port), the
-    // slider re-sends and the start check stop first, and the user's input waits.
-    tmComState->stop();
-    fRefreshTicking = false;
-    tmRefreshDetectSetting->stop();
-    tmStartCheck->stop();
-    // The interface stops its reports before the port goes; the pauses give the command time
-    // to leave and let the replies that arrive meanwhile be handled as usual.
-    StopStatusReports();
+    // The timers stop and the interface stops its reports before the port goes (see the
+    // step's ExitBegins); the user's input waits. The pauses give the command time to leave
+    // and let the replies that arrive meanwhile be handled as usual.
+    StepConversation(ConversationEvent::ExitBegins{});
     constexpr int kPauses = 8;
     constexpr unsigned long kPauseMs = 20;
     for (int i = 1; i < kPauses; ++i) {

@@ -5,6 +5,7 @@
 #include "ui/TandorMain.h"
 
 #include "link/ComPort.h"
+#include "link/Conversation.h"
 
 #include <QPushButton>
 #include <QTimer>
@@ -18,11 +19,8 @@ void TMerrowMainForm::btRevertClick()
 {
     const bool sent = ComPort1->Active();
     RevertInterface();
-    // Read all sixteen back, so the controls show what the interface holds after the revert.
-    // With the port closed the next tick's port check overrides this.
-    fComState = csReqPrm1;
-    if (sent)
-        fLoadingParam = 0;
+    // The parameter cycle starts over, to read back what the interface holds after it.
+    StepConversation(ConversationEvent::RevertSent{sent});
 }
 
 void TMerrowMainForm::tmSaveIndicationTimer()

@@ -7,7 +7,7 @@
 #include "core/ValueMappings.h"
 #include "link/ComPort.h"
 #include "link/Commands.h"
-#include "link/ConnectionStep.h"
+#include "link/Conversation.h"
 #include "link/ReplyDispatch.h"
 #include "link/WireNumber.h"
 
@@ -66,7 +66,7 @@ const std::type_info *CurrentExceptionType()
 // bytes behind it stay unread in their queue for the next event. False when an error ended it.
 template <class ReadByte> bool TMerrowMainForm::RunReceiveEvent(int count, ReadByte &&readByte)
 {
-    fComDataTimeoutCnt = 0;
+    StepConversation(ConversationEvent::BytesArrived{});
     fFramer.BeginEvent();
     const bool outerEvent = fInRxEvent;
     fInRxEvent = true;
@@ -224,8 +224,6 @@ void TMerrowMainForm::HandleReply(const QByteArray &line)
         return;
     case TReplyKind::Serial:
         ShowSerialNumber(f.Text(1));
-        fComState = csReqSerial;
-        lbIntfConnection->setText(Connection::ConnectedText());
         return;
     case TReplyKind::Version:
         VersionReceived(f.Text(1), f.Text(2));
@@ -236,63 +234,33 @@ void TMerrowMainForm::HandleReply(const QByteArray &line)
     }
 }
 
+// The reply handlers pack their fields into the conversation's reply event; the step says
+// what the reply sets (link/Conversation.h).
+
 void TMerrowMainForm::StatusReceived(const QString &f1, const QString &f2, const QString &f3,
                                      const QString &f4, const QString &f5, const QString &f6)
 {
-    const auto on = [](const QString &field) {
-        return field == QLatin1String("1");
-    };
-    fAudioLvlA = ReadWireInt(f1, 0);
-    fAudioLvlB = ReadWireInt(f2, 0);
-    fRXdetectedA = on(f3);
-    fRXdetectedB = on(f4);
-    fPTTActiveA = on(f5);
-    fPTTActiveB = on(f6);
-    RecordLevels(); // the level history takes what the diagram shows
-    RepaintAfterReply();
-    AnnounceLiveState();
+    StepConversation(StatusReply(f1, f2, f3, f4, f5, f6));
 }
 
 void TMerrowMainForm::ParamReceived(const QString &f1, const QString &f2)
 {
-    const std::optional<int32_t> index = ReplyParamIndex(f1);
-    const int32_t value = ReadWireInt(f2, -1);
-    // The setter checks the range and brings the controls in line; it sends nothing back.
-    if (index && SettingsData[*index].Setter)
-        SettingsData[*index].Setter(value, *index);
-    RepaintAfterReply();
+    StepConversation(ParamReply(f1, f2));
 }
 
 void TMerrowMainForm::PeiStatusReceived(const QString &f1, const QString &f2)
 {
-    const QString a = PeiStateText(f1);
-    if (!a.isNull())
-        lbPeiA->setText(a);
-    const QString b = PeiStateText(f2);
-    if (!b.isNull())
-        lbPeiB->setText(b);
-    RepaintAfterReply();
+    StepConversation(PeiReply(f1, f2));
 }
 
 void TMerrowMainForm::ShowSerialNumber(const QString &f1)
 {
-    // The text comes off the wire: never let it be taken for markup.
-    lbSerial->setTextFormat(Qt::PlainText);
-    lbSerial->setText(QStringLiteral("Ser n:o: ") + f1);
+    StepConversation(SerialReply(f1));
 }
 
 void TMerrowMainForm::VersionReceived(const QString &f1, const QString &f2)
 {
-    fVersionMain = ReadWireInt(f1, 0);
-    fVersionMinor = ReadWireInt(f2, 0);
-    ApplyFirmwareVersion(fVersionMain, fVersionMinor);
-    // A unit (perhaps another one) connects: what the window held is not its set, until each
-    // value has been read from it.
-    fKnownParams.Forget();
-    // Set even when the state machine is elsewhere: a late version reply restarts the
-    // handshake from the serial-number request.
-    fComState = csVersionReceived;
-    lbIntfConnection->setText(Connection::ConnectedText());
+    StepConversation(VersionReply(f1, f2));
 }
 
 // ---- commands -----------------------------------------------------------------------------

@@ -6,7 +6,7 @@
 // this folder; they call down into core, link, storage and ports:
 //   FormSettingsTable.cpp   parameter table lookups
 //   FormWire.cpp            commands, line framing, reply handlers
-//   FormComState.cpp        the connection timer's tick, port events, port selection
+//   FormComState.cpp        the conversation's events and their applier, port selection
 //   FormStoreRevert.cpp     store and revert in the interface
 //   FormPorts.cpp           port list and device notifications
 //   FormLoadSave.cpp        settings files, last-settings recall
@@ -24,6 +24,7 @@
 #include "core/LevelRecorder.h"
 #include "core/SettingsTable.h"
 #include "core/TickGrid.h"
+#include "link/Conversation.h"
 #include "link/FieldSplitter.h"
 #include "link/LineFramer.h"
 #include "ui/UserSeam.h"
@@ -54,7 +55,6 @@ class TComPort;
 class TDeviceNotifier;
 class THistoryWindow;
 class TKVTRegistryStore;
-struct TLoadingBarView;
 class TSettingsFileMngr;
 class TTrackBar;
 
@@ -160,8 +160,6 @@ public:
     int32_t fVersionMain = 0;
     int32_t fVersionMinor = 0;
     QString fComPort;
-    QByteArray fComPort1InputBuffer;
-    tComStates fComState = csNotOpened;
     int32_t fAudioLvlA = 0;
     int32_t fAudioLvlB = 0;
     bool fRXdetectedA = false;
@@ -176,7 +174,11 @@ public:
     bool fchangingPTTonDelayB = false;
     bool fchangingPTToffDelayA = false;
     bool fchangingPTToffDelayB = false;
-    int32_t fComDataTimeoutCnt = 0;
+    // The conversation's state, which only its events change (see ApplyConversation).
+    tComStates ComState() const { return fComState; }
+    int32_t ComDataTimeoutCnt() const { return fComDataTimeoutCnt; }
+    // The bytes of the line not yet ended.
+    const QByteArray &ComPort1InputBuffer() const { return fComPort1InputBuffer; }
 
     // ---- parameter table (FormSettingsTable.cpp) ---------------------------------
     void InitSettingsTable();
@@ -440,11 +442,19 @@ private:
     void RepaintAfterReply();
     void ReportRxError(const QString &className, const QString &message);
 
-    // The position in the first full parameter cycle after a connection or a revert, as the
-    // loading bar shows it (see link/ConnectionStep.h).
+    // The conversation with the interface (FormComState.cpp): its state, the ticks since the
+    // last received byte, the received bytes of the line not yet ended, and the position in
+    // the first full parameter cycle after a connection or a revert, as the loading bar shows
+    // it (see link/ConnectionStep.h). Every event of the conversation goes through the pure
+    // step (link/Conversation.h) and ApplyConversation, the one place that changes them.
+    tComStates fComState{csNotOpened};
+    int32_t fComDataTimeoutCnt = 0;
+    QByteArray fComPort1InputBuffer;
     int fLoadingParam = -1;
+    TConversation ConversationNow() const;
+    void StepConversation(const TConversationEvent &event);
+    void ApplyConversation(const TConversationActions &actions);
     void ShowLoadingBar(const TLoadingBarView &view);
-    void UpdateLoadingBar();
 
     // The level history (history/FormHistory.cpp): the ring every handled status report is
     // recorded into, the connection state it last recorded, and the window that shows it.

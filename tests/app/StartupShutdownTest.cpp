@@ -212,8 +212,8 @@ TEST_F(StartupShutdownTest, WithoutUsablePreferencesTheWindowStartsFromItsDefaul
         EXPECT_FALSE(form->ComPort1->Active());
         EXPECT_EQ(form->fUserDataFolder, DocumentsFolder());
         EXPECT_EQ(form->fLastFolder, DocumentsFolder());
-        EXPECT_EQ(form->fComState, csNotOpened);
-        EXPECT_EQ(form->fComDataTimeoutCnt, 0);
+        EXPECT_EQ(form->ComState(), csNotOpened);
+        EXPECT_EQ(form->ComDataTimeoutCnt(), 0);
         EXPECT_FALSE(form->fchangingDetLevelA);
         EXPECT_FALSE(form->fchangingDetLevelB);
         EXPECT_NE(form->DeviceNotifier, nullptr);
@@ -276,7 +276,7 @@ TEST_F(StartupShutdownTest, SavedPreferencesPlaceTheWindowAndSelectThePortWithou
         }
         // The connection timer opens the port later, not the start-up.
         EXPECT_FALSE(form->ComPort1->Active());
-        EXPECT_EQ(form->fComState, csNotOpened);
+        EXPECT_EQ(form->ComState(), csNotOpened);
         EXPECT_TRUE(form->tmComState->isActive());
         EXPECT_TRUE(seam->messages.empty());
     }
@@ -481,9 +481,7 @@ TEST_F(StartupShutdownTest, NothingIsSentAfterReportsOffAndNothingOpensThePortDu
         };
         if (open) {
             OpenPort();
-            opens = 0;
-            form->fComState = csReqPrm3;
-            form->fComDataTimeoutCnt = 0;
+            opens = 0; // the port is open, no version yet: the next tick would send "11"
         } else {
             form->fComPort = peer.PortName();
         }
@@ -506,7 +504,6 @@ TEST_F(StartupShutdownTest, RepliesDuringTheShutDownPausesAreHandled)
     ShowStill();
     OpenPort();
     ShowValues({1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192});
-    form->fComState = csReqPrm3;
     peer.Write("3,3,17\r\n");
     form->close();
     EXPECT_EQ(form->SettingsData[3].value, 17);

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -129,6 +130,30 @@ TEST_F(UnitSessionTest, AParameterReplyOfNoParameterWhileNoneIsAwaitedIsIgnored)
     for (int n = 1; n <= 16; ++n)
         EXPECT_EQ(values[size_t(n - 1)], 10 * n) << n;
     EXPECT_FALSE(session.Serial().has_value());
+}
+
+// The window restarts its cycle at a late version or serial-number reply; a session reads each
+// parameter once, in table order, whatever arrives meanwhile.
+TEST_F(UnitSessionTest, LateVersionAndSerialRepliesDoNotRestartTheReads)
+{
+    // Once only: a session that restarted would otherwise ask for parameter 4 for ever.
+    bool late = true;
+    unit.answer = [&late](const QByteArray &command) -> QByteArray {
+        if (command == "3,4" && std::exchange(late, false))
+            return "11,1,7\r\n8,\"TS 43\"\r\n" + Plain(command);
+        return Plain(command);
+    };
+    TUnitSession session(port, QStringLiteral("us0"), 2000);
+    session.Connect();
+    const TParamValues values = session.ReadParameters();
+    for (int n = 1; n <= 16; ++n)
+        EXPECT_EQ(values[size_t(n - 1)], 10 * n) << n;
+    QList<QByteArray> expected = {"11", "8"};
+    for (int n = 1; n <= 16; ++n)
+        expected << "3," + QByteArray::number(n);
+    EXPECT_EQ(unit.commands, expected);
+    ASSERT_TRUE(session.Serial().has_value());
+    EXPECT_EQ(*session.Serial(), QStringLiteral("TS 43"));
 }
 
 TEST_F(UnitSessionTest, TheVersionIsAskedAgainAtTheWindowsPaceUntilTheUnitAnswers)

@@ -61,8 +61,8 @@ TEST_F(Drill, PulledAndPluggedBackAHundredTimesItReconnectsEveryTime)
     for (int round = 1; round <= 100; ++round) {
         TSimProcess sim(port);
         ASSERT_TRUE(sim.Start()) << "round " << round;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState >= csReqPrm1; }, 10000))
-            << "round " << round << ": not connected, state " << int(form->fComState);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComState() >= csReqPrm1; }, 10000))
+            << "round " << round << ": not connected, state " << int(form->ComState());
         // Every other round the interface goes the hard way: killed, its port's link left
         // dangling until the next simulator replaces it. Else it goes and takes its port along.
         if (round % 2 == 0)
@@ -103,7 +103,7 @@ TEST_F(Drill, RandomBytesAndAnEndlessLineLeaveMemoryBoundedAndTheProgramAnswerin
     for (int round = 0; round < 16; ++round) {
         peer.Write(junk);
         peer.Write(endless); // no line end anywhere in it
-        EXPECT_LE(form->fComPort1InputBuffer.size(), TLineFramer::kMaxLineLength);
+        EXPECT_LE(form->ComPort1InputBuffer().size(), TLineFramer::kMaxLineLength);
     }
     ASSERT_TRUE(drained(777));
     const long after = ResidentKb();
@@ -119,7 +119,7 @@ TEST_F(Drill, RandomBytesAndAnEndlessLineLeaveMemoryBoundedAndTheProgramAnswerin
                 peer.ClearReceived();
                 peer.Write("11,2,0\r\n");
             }
-            return form->fComState >= csReqSerial;
+            return form->ComState() >= csReqSerial;
         },
         5000));
     EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 2.0"));

@@ -88,7 +88,7 @@ protected:
 
     bool WaitForState(tComStates atLeast, int timeoutMs = 5000)
     {
-        return QTest::qWaitFor([&] { return form->fComState >= atLeast; }, timeoutMs);
+        return QTest::qWaitFor([&] { return form->ComState() >= atLeast; }, timeoutMs);
     }
 
     static constexpr const char *kPort = "simE";
@@ -143,7 +143,7 @@ TEST_F(SimEndToEndTest, AnInterfaceThatFallsSilentIsAskedForItsVersionAgain)
     ASSERT_TRUE(WaitForState(csReqPrm1));
     ASSERT_FALSE(form->lbVersion->text().isEmpty());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState == csNoData; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComState() == csNoData; }, 5000));
     EXPECT_TRUE(form->lbVersion->text().isEmpty());
     EXPECT_EQ(form->lbIntfConnection->text(), QStringLiteral("Not Connected to interface"));
     EXPECT_EQ(seam->cursor, TCursorKind::Arrow);
@@ -152,7 +152,7 @@ TEST_F(SimEndToEndTest, AnInterfaceThatFallsSilentIsAskedForItsVersionAgain)
     const int before = int(sim.Commands().count(QStringLiteral("11")));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return sim.Commands().count(QStringLiteral("11")) >= before + 3; }, 3000));
-    EXPECT_EQ(form->fComState, csNoData);
+    EXPECT_EQ(form->ComState(), csNoData);
 }
 
 TEST_F(SimEndToEndTest, AnInterfaceWithoutSerialNumberStillGetsItsParametersRead)
@@ -290,7 +290,7 @@ TEST_F(SimEndToEndTest, AFloodingInterfaceLeavesTheWindowResponsiveAndConnected)
     TLoopProbe probe;
     ASSERT_TRUE(probe.RunsUntil([&] { return TableHolds(kValues); }, 15000))
         << "after " << probe.fDone << " posted calls: "
-        << "state " << int(form->fComState) << ", table " << [&] {
+        << "state " << int(form->ComState()) << ", table " << [&] {
                std::string held;
                for (int n = 1; n <= 16; ++n)
                    held += std::to_string(form->SettingsData[n].value) + ' ';
@@ -330,7 +330,7 @@ TEST_F(SimEndToEndTest, GarbageAndAVanishingPeerLeaveTheProgramRunningAndConnect
                     peer.ClearReceived();
                     peer.Write("11,2,0\r\n");
                 }
-                return form->fComState >= csReqSerial;
+                return form->ComState() >= csReqSerial;
             },
             5000));
         EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 2.0"));

@@ -199,7 +199,9 @@ TEST(ConnectionCommandBytes, AreTheWireCommands)
     EXPECT_EQ(CommandBytes(Cmd::RequestSerial, 0), QByteArray("8\r"));
     EXPECT_EQ(CommandBytes(Cmd::StartStatusReports, 0), QByteArray("2,1\r"));
     EXPECT_EQ(CommandBytes(Cmd::RequestParam, 9), QByteArray("3,9\r"));
+    EXPECT_EQ(CommandBytes(Cmd::StopStatusReports, 0), QByteArray("2,0\r"));
     EXPECT_TRUE(CommandBytes(Cmd::OpenPort, 0).isEmpty());
+    EXPECT_TRUE(CommandBytes(Cmd::SendAllParams, 0).isEmpty());
     EXPECT_TRUE(CommandBytes(Cmd::None, 0).isEmpty());
 }
 

@@ -5,8 +5,3 @@ tandor_add_test(test_serial
     LIBS tandor_link tandor_ports
     TIMEOUT 60)
 
-# The connection state machine, port selection, store and revert, tick by tick.
-tandor_add_test(test_comstate
-    SOURCES ComStateTest.cpp
-    LIBS tandor_form
-    TIMEOUT 120)

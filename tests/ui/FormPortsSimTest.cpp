@@ -76,7 +76,7 @@ protected:
     // Connected: the version reply came and the parameter cycle runs.
     bool WaitConnected()
     {
-        return QTest::qWaitFor([&] { return fForm->fComState >= csReqPrm1; }, kTimeoutMs);
+        return QTest::qWaitFor([&] { return fForm->ComState() >= csReqPrm1; }, kTimeoutMs);
     }
 
     TRecordingSeam *fSeam = nullptr;
@@ -95,7 +95,7 @@ TEST_F(FormPortsSimTest, InterfacePulledAndPluggedBackReconnects)
     sim.Stop();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fForm->ComPort1->Active(); }, kTimeoutMs));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !Listed(QStringLiteral("simplug")); }, kTimeoutMs));
-    EXPECT_LT(fForm->fComState, csVersionReceived);
+    EXPECT_LT(fForm->ComState(), csVersionReceived);
 
     ASSERT_TRUE(sim.Start());
     EXPECT_TRUE(WaitConnected());

@@ -114,13 +114,13 @@ TEST_F(FormPortsTest, ArrivalLeavesTheConnectionAlone)
     TPtyPeer interfacePort(QStringLiteral("intf0"));
     ASSERT_TRUE(Connect(interfacePort));
     fCloses = 0;
-    const tComStates before = fForm->fComState;
+    const tComStates before = fForm->ComState();
 
     TPtyPeer other(QStringLiteral("other0"));
     ASSERT_TRUE(WaitListed(QStringLiteral("other0"), true));
     EXPECT_TRUE(fForm->ComPort1->Active());
     EXPECT_EQ(fCloses, 0);
-    EXPECT_GE(fForm->fComState, before);
+    EXPECT_GE(fForm->ComState(), before);
     // The port in use by this program fails the probe: it is missing until it is closed.
     EXPECT_FALSE(Listed(QStringLiteral("intf0")));
     EXPECT_EQ(fForm->ComComboBox1->ItemIndex(), -1);

@@ -245,8 +245,38 @@ protected:
         seam->Clear();
         beepStates.clear();
         seam->onBeep = [this] {
-            beepStates.push_back({form->fComState, form->tmComState->isActive()});
+            beepStates.push_back({form->ComState(), form->tmComState->isActive()});
         };
+    }
+
+    // Brings the window with its port closed into state through the conversation's events.
+    void DriveTo(tComStates state)
+    {
+        ASSERT_FALSE(form->ComPort1->Active());
+        switch (state) {
+        case csNotOpened:
+            break;
+        case csNotConnected:
+            form->ComPort1Open(); // the port's opened event
+            break;
+        case csPortError:
+            form->ComPort1Error(0);
+            break;
+        case csReqSerial:
+            form->ReceiveBytes("8,1\r");
+            break;
+        case csVersionReceived:
+            form->ReceiveBytes("11,2,0\r");
+            break;
+        case csReqPrm1:
+            form->btRevertClick(); // beeps, the port being closed
+            seam->Clear();
+            beepStates.clear();
+            break;
+        default:
+            FAIL() << "no event leads to state " << state << " with the port closed";
+        }
+        ASSERT_EQ(form->ComState(), state);
     }
 
     // Opens the port to the peer; what the opening sent is forgotten.
@@ -305,16 +335,15 @@ TEST_F(LoadSaveTest, LoadingWithThePortClosedShowsTheSetAndBeepsForEachValue)
         bool followsFile;
     };
     const Row rows[] = {
-        {csNotOpened, true},       {csNotConnected, true}, {csNoData, true},
-        {csPortError, true},       {csReqSerial, true},    {csVersionReceived, false},
-        {csStatusReceived, false}, {csReqPrm1, false},     {csReqPrm16, false},
+        {csNotOpened, true}, {csNotConnected, true},     {csPortError, true},
+        {csReqSerial, true}, {csVersionReceived, false}, {csReqPrm1, false},
     };
     const QString path = Path(QStringLiteral("set.tconf"));
     WriteSet(path, kFileSet, 1, 7);
     for (const Row &row : rows) {
         SCOPED_TRACE(row.state);
         MakeForm();
-        form->fComState = row.state;
+        DriveTo(row.state);
         form->tmComState->start(); // as it runs in use
         form->LoadSettingsFile(path);
 
@@ -338,7 +367,7 @@ TEST_F(LoadSaveTest, LoadingWithThePortClosedShowsTheSetAndBeepsForEachValue)
             EXPECT_FALSE(at.timerRunning);
         }
         // Afterwards the cycle starts again at parameter 1.
-        EXPECT_EQ(form->fComState, csReqPrm1);
+        EXPECT_EQ(form->ComState(), csReqPrm1);
         EXPECT_TRUE(form->tmComState->isActive());
         EXPECT_EQ(form->tmComState->interval(), 150);
         EXPECT_TRUE(seam->messages.empty()) << seam->MessageTexts().join('\n').toStdString();
@@ -348,9 +377,8 @@ TEST_F(LoadSaveTest, LoadingWithThePortClosedShowsTheSetAndBeepsForEachValue)
 TEST_F(LoadSaveTest, LoadingWhileConnectedSendsTheSixteenValuesAndKeepsTheInterfacesFirmware)
 {
     OpenPort();
-    // An interface with firmware 1.7 is being polled.
-    form->ApplyFirmwareVersion(1, 7);
-    form->fComState = csReqPrm9;
+    // An interface with firmware 1.7 has answered.
+    form->ReceiveBytes("11,1,7\r");
     const TValues values = kFileSet;
     const QString path = Path(QStringLiteral("connected.tconf"));
     WriteSet(path, values, 2, 3);
@@ -374,7 +402,7 @@ TEST_F(LoadSaveTest, LoadingWhileConnectedSendsTheSixteenValuesAndKeepsTheInterf
     EXPECT_EQ(form->cmb_RaBtype->count(), 5);
 
     // The next tick polls from parameter 1 again.
-    EXPECT_EQ(form->fComState, csReqPrm1);
+    EXPECT_EQ(form->ComState(), csReqPrm1);
     form->tmComStateTimer();
     EXPECT_EQ(Sent(), QByteArray("3,1\r"));
 }
@@ -406,9 +434,9 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadShowsWhyAndChangesNothing)
                             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0), 0);
                         }});
     OpenPort();
+    form->ReceiveBytes("11,2,0\r"); // an interface answers
     const TValues before = {1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192};
     ShowValues(before);
-    form->fComState = csReqPrm3;
     form->tmComState->start();
     const QStringList shownBefore = Shown(*form);
     int n = 0;
@@ -427,7 +455,7 @@ TEST_F(LoadSaveTest, AFileThatCannotBeReadShowsWhyAndChangesNothing)
         EXPECT_TRUE(text.startsWith(prefix) && text.size() > prefix.size()) << text.toStdString();
         EXPECT_EQ(TableValues(*form), before);
         EXPECT_EQ(Shown(*form), shownBefore);
-        EXPECT_EQ(form->fComState, csReqPrm3);
+        EXPECT_EQ(form->ComState(), csVersionReceived);
         EXPECT_TRUE(form->tmComState->isActive());
         EXPECT_EQ(form->fVersionMain, 2);
         EXPECT_EQ(seam->beeps, 0);
@@ -522,7 +550,7 @@ TEST_F(LoadSaveTest, SavingWritesTheValuesShownWithTheFirmwareInForce)
     // Right after a load, a save writes the loaded set.
     const QString loaded = Path(QStringLiteral("loaded.tconf"));
     WriteSet(loaded, kFileSet, 2, 4);
-    form->fComState = csNotConnected;
+    form->ComPort1Open(); // the port's opened event: no interface has answered since
     form->LoadSettingsFile(loaded);
     form->tmComState->stop();
     const QString second = Path(QStringLiteral("again.tconf"));
@@ -557,11 +585,10 @@ TEST_F(LoadSaveTest, TheStartCheckOffersTheLastSettingsOnlyWhileNoInterfaceRepli
         {"not opened, yes", csNotOpened, TFile::Present, true, true},
         {"not opened, no", csNotOpened, TFile::Present, false, true},
         {"not connected", csNotConnected, TFile::Present, true, true},
-        {"no data", csNoData, TFile::Present, true, true},
         {"port error", csPortError, TFile::Present, true, true},
         {"serial requested", csReqSerial, TFile::Present, true, false},
         {"version received", csVersionReceived, TFile::Present, true, false},
-        {"polling", csReqPrm4, TFile::Present, true, false},
+        {"polling", csReqPrm1, TFile::Present, true, false},
         {"first run", csNotOpened, TFile::Missing, true, false},
         {"a folder of that name", csNotOpened, TFile::Folder, true, false},
     };
@@ -580,7 +607,7 @@ TEST_F(LoadSaveTest, TheStartCheckOffersTheLastSettingsOnlyWhileNoInterfaceRepli
         ASSERT_EQ(form->LastSettingsPath(), LastSettingsFile());
         form->move(140, 60);
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->pos() == QPoint(140, 60); }));
-        form->fComState = row.state;
+        DriveTo(row.state);
         seam->answers.push_back(row.answer);
         form->tmStartCheck->start();
         form->tmStartCheckTimer();
@@ -600,12 +627,12 @@ TEST_F(LoadSaveTest, TheStartCheckOffersTheLastSettingsOnlyWhileNoInterfaceRepli
             ExpectShown(*form, kFileSet);
             EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 1.7"));
             EXPECT_EQ(seam->beeps, 16);
-            EXPECT_EQ(form->fComState, csReqPrm1);
+            EXPECT_EQ(form->ComState(), csReqPrm1);
         } else {
             EXPECT_EQ(TableValues(*form), TValues{});
             EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 2.0"));
             EXPECT_EQ(seam->beeps, 0);
-            EXPECT_EQ(form->fComState, row.state);
+            EXPECT_EQ(form->ComState(), row.state);
         }
         EXPECT_TRUE(seam->messages.empty()) << seam->MessageTexts().join('\n').toStdString();
     }
@@ -640,7 +667,7 @@ TEST_F(LoadSaveTest, AnInterfaceThatRepliedIsNotAskedAboutTheLastSettings)
     form->tmComStateTimer(); // asks for the version
     ASSERT_TRUE(peer.WaitFor("11\r"));
     peer.Write("11,2,3\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState == csVersionReceived; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComState() == csVersionReceived; }));
     seam->answers.push_back(true);
     form->tmStartCheckTimer();
     EXPECT_TRUE(seam->questions.empty());
@@ -758,11 +785,10 @@ TEST_F(LoadSaveTest, ARefusedFileNamesEveryProblemChangesNothingAndSendsNothing)
     OpenPort();
     // A unit with firmware 1.7, its set read whole.
     peer.Write("11,1,7\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState == csVersionReceived; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComState() == csVersionReceived; }));
     const TValues before = {1, 0, 5, 6, 7, 8, 300, 400, 100, 200, 300, 400, 0, 1, 96, 192};
     peer.Write(ParamReplies(before));
     ASSERT_TRUE(QTest::qWaitFor([&] { return TableValues(*form) == before; }));
-    form->fComState = csReqPrm3;
     form->tmComState->start();
     const QStringList shownBefore = Shown(*form);
     ASSERT_EQ(Sent(), QByteArray());
@@ -785,7 +811,7 @@ TEST_F(LoadSaveTest, ARefusedFileNamesEveryProblemChangesNothingAndSendsNothing)
         EXPECT_EQ(form->fVersionMinor, 7);
         EXPECT_EQ(form->lbVersion->text(), QStringLiteral("Firmware version: 1.7"));
         EXPECT_EQ(form->cmb_RaAtype->count(), 5);
-        EXPECT_EQ(form->fComState, csReqPrm3);
+        EXPECT_EQ(form->ComState(), csVersionReceived);
         EXPECT_TRUE(form->tmComState->isActive());
         EXPECT_EQ(seam->beeps, 0);
         EXPECT_EQ(Sent(), QByteArray());
@@ -856,7 +882,7 @@ TEST_F(LoadSaveTest, TheExitKeepsTheLastSetUnlessTheWindowHoldsAWholeOne)
     const auto connect = [&] {
         OpenPort();
         peer.Write("11,2,0\r\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState == csVersionReceived; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComState() == csVersionReceived; }));
     };
     const auto read = [&](int from, int to) {
         peer.Write(ParamReplies(kFileSet, from, to));

@@ -595,13 +595,13 @@ TEST_F(MainWindow, ControlEventsReachTheirOwnHandlers)
     // The port's events drive the connection state.
     ASSERT_TRUE(f.ComPort1->OnRxChar);
     f.ComPort1->OnOpen();
-    EXPECT_EQ(f.fComState, csNotConnected);
+    EXPECT_EQ(f.ComState(), csNotConnected);
     f.ComPort1->OnError(1);
-    EXPECT_EQ(f.fComState, csPortError);
+    EXPECT_EQ(f.ComState(), csPortError);
     f.ComPort1->OnClose();
-    EXPECT_EQ(f.fComState, csNotOpened);
+    EXPECT_EQ(f.ComState(), csNotOpened);
     f.ComPort1->OnPErr();
-    EXPECT_EQ(f.fComState, csPortError);
+    EXPECT_EQ(f.ComState(), csPortError);
 
     // The port list stops the connection timer while it is open.
     ASSERT_TRUE(f.ComComboBox1->OnChange);

@@ -54,9 +54,20 @@ protected:
 
     void Reply(const QByteArray &line)
     {
-        form->fComDataTimeoutCnt = 1; // the receive event sets it back to 0
+        // A status report is counted by the level history; any other reply follows a tick,
+        // and the receive event sets the tick's silent count back to 0.
+        const bool status = line.startsWith("2,");
+        const uint64_t reports = form->LevelHistory().ReportCount();
+        if (!status) {
+            ASSERT_GT(form->ComDataTimeoutCnt(), 0) << line.constData();
+        }
         peer.Write(line + "\r\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComDataTimeoutCnt == 0; }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return status ? form->LevelHistory().ReportCount() > reports
+                              : form->ComDataTimeoutCnt() == 0;
+            },
+            3000))
             << line.constData();
     }
 
@@ -69,7 +80,7 @@ protected:
         Reply("11,2,3");
         form->tmComStateTimer();
         form->tmComStateTimer();
-        ASSERT_EQ(form->fComState, csReqPrm1);
+        ASSERT_EQ(form->ComState(), csReqPrm1);
     }
 
     // A report of both radios receiving, keyed and loud.
@@ -106,9 +117,9 @@ TEST_F(LostUnit, SilentLineShowsTheIndicatorsIdleUntilTheNextReport)
     Connect();
     ReportLive();
     // The unit says nothing more: the connection timer gives up after its silent ticks.
-    for (int i = 0; i <= 8 && form->fComState >= csReqSerial; ++i)
+    for (int i = 0; i <= 8 && form->ComState() >= csReqSerial; ++i)
         form->tmComStateTimer();
-    ASSERT_LT(form->fComState, csReqSerial);
+    ASSERT_LT(form->ComState(), csReqSerial);
     EXPECT_TRUE(LooksIdle());
     // It talks again: the next report shows.
     ReportLive();

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The main window's receive path and commands: what each reply does to the controller, how a
-// receive event paints, how errors while handling received bytes reach the user, and what the
-// commands do while the port is closed.
+// The main window's receive path and commands: how a receive event frames and paints, how
+// errors while handling received bytes reach the user, how the window shows what a reply set,
+// and what the commands do while the port is closed. What each reply sets is tested without a
+// window by the reply table of tests/link/ConversationTest.cpp.
 #include "core/Errors.h"
 #include "link/ComPort.h"
 #include "support/PaintCounter.h"
@@ -78,76 +79,9 @@ protected:
     TPaintCounter paints;
 };
 
-// ---- status reports -------------------------------------------------------------------------
+using Calls = std::vector<std::pair<int32_t, int32_t>>;
 
-struct StatusCase
-{
-    const char *name;
-    QByteArray line;
-    int32_t levelA, levelB;
-    bool rxA, rxB, pttA, pttB;
-};
-
-void PrintTo(const StatusCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class FormWireStatus : public FormWire, public testing::WithParamInterface<StatusCase>
-{};
-
-TEST_P(FormWireStatus, SetsLevelsAndFlags)
-{
-    const StatusCase &c = GetParam();
-    form->fAudioLvlA = form->fAudioLvlB = 77;
-    form->fRXdetectedA = form->fRXdetectedB = form->fPTTActiveA = form->fPTTActiveB = true;
-    form->HandleReply(c.line);
-    EXPECT_EQ(form->fAudioLvlA, c.levelA);
-    EXPECT_EQ(form->fAudioLvlB, c.levelB);
-    EXPECT_EQ(form->fRXdetectedA, c.rxA);
-    EXPECT_EQ(form->fRXdetectedB, c.rxB);
-    EXPECT_EQ(form->fPTTActiveA, c.pttA);
-    EXPECT_EQ(form->fPTTActiveB, c.pttB);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormWireStatus,
-    testing::Values(
-        StatusCase{"Plain", "2,512,0,1,0,0,1", 512, 0, true, false, false, true},
-        StatusCase{"BlanksAfterCommas", "2, 512, 0, 1, 0, 0, 1", 512, 0, true, false, false, true},
-        StatusCase{"OnlyExactOneIsOn", "2,1,2,01,\"1\",+1,1", 1, 2, false, true, false, true},
-        StatusCase{"EmptyFlagsAreOff", "2,3,4,,,,", 3, 4, false, false, false, false},
-        StatusCase{"UnreadableLevelsAreZero", "2,abc,99999999999,1,1,1,1", 0, 0, true, true, true,
-                   true},
-        StatusCase{"NegativeAndHexLevels", "2,-5,$10,0,0,0,0", -5, 16, false, false, false, false},
-        // Ignored lines leave the last report as it was.
-        StatusCase{"SixFieldsIgnored", "2,512,0,1,0,0", 77, 77, true, true, true, true},
-        StatusCase{"TrailingCommaIgnored", "2,512,0,1,0,0,1,", 77, 77, true, true, true, true}),
-    [](const testing::TestParamInfo<StatusCase> &info) { return std::string(info.param.name); });
-
-// ---- parameter replies ---------------------------------------------------------------------
-
-struct ParamCase
-{
-    const char *name;
-    QByteArray line;
-    std::vector<std::pair<int32_t, int32_t>> calls; // (val, Nr)
-};
-
-void PrintTo(const ParamCase &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class FormWireParam : public FormWire, public testing::WithParamInterface<ParamCase>
-{};
-
-TEST_P(FormWireParam, CallsTheSetterOfTheIndex)
-{
-    RecordSetters();
-    form->HandleReply(GetParam().line);
-    EXPECT_EQ(setterCalls, GetParam().calls);
-}
+// ---- replies -------------------------------------------------------------------------------
 
 TEST_F(FormWire, ParameterReplyRepaintsWhatItChangedAtOnce)
 {
@@ -161,57 +95,6 @@ TEST_F(FormWire, ParameterReplyRepaintsWhatItChangedAtOnce)
     EXPECT_GE(painted, 1) << "the threshold marker moved";
     form->HandleReply(moved);
     EXPECT_EQ(paints.count, painted) << "the same value again changes nothing on screen";
-}
-
-using Calls = std::vector<std::pair<int32_t, int32_t>>;
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormWireParam,
-    testing::Values(ParamCase{"First", "3,1,4", Calls{{4, 1}}},
-                    ParamCase{"Last", "3,16,1152", Calls{{1152, 16}}},
-                    ParamCase{"UnreadableValueIsMinusOne", "3,5,abc", Calls{{-1, 5}}},
-                    ParamCase{"EmptyValueIsMinusOne", "3,5,", Calls{{-1, 5}}},
-                    ParamCase{"IndexZero", "3,0,5", Calls{}},
-                    ParamCase{"IndexAboveTable", "3,17,5", Calls{}},
-                    ParamCase{"IndexNegative", "3,-1,5", Calls{}},
-                    ParamCase{"IndexUnreadable", "3,abc,5", Calls{}},
-                    ParamCase{"IndexHuge", "3,4294967301,5", Calls{}}),
-    [](const testing::TestParamInfo<ParamCase> &info) { return std::string(info.param.name); });
-
-TEST_F(FormWire, IgnoredLinesNeitherCallSettersNorPaint)
-{
-    RecordSetters();
-    CountPaints();
-    for (const char *line : {"3,5", "3,5,7,8", "4,5,7", "x,1", "OK", "", "  \t"})
-        form->HandleReply(line);
-    EXPECT_TRUE(setterCalls.empty());
-    EXPECT_EQ(paints.count, 0);
-}
-
-// ---- PEI state -------------------------------------------------------------------------------
-
-TEST_F(FormWire, PeiStateSetsKnownStatesAndLeavesOthers)
-{
-    const QString before = QStringLiteral("PEI link not established");
-    const struct
-    {
-        QByteArray line;
-        QString a, b;
-    } cases[] = {
-        {"15,0,1", "PEI not used", "PEI link not established"},
-        {"15,2,9", "PEI is working", "PEI link not established"},
-        {"15,x,0", "PEI is working", "PEI not used"},
-        {"15,02, 2", "PEI is working", "PEI is working"},
-        {"15,1,", "PEI link not established", "PEI is working"},
-        {"15,0", "PEI link not established", "PEI is working"}, // two fields: ignored
-    };
-    EXPECT_EQ(form->lbPeiA->text(), before);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.line.constData());
-        form->HandleReply(c.line);
-        EXPECT_EQ(form->lbPeiA->text(), c.a);
-        EXPECT_EQ(form->lbPeiB->text(), c.b);
-    }
 }
 
 // ---- serial number and version ---------------------------------------------------------------
@@ -231,24 +114,14 @@ TEST_F(FormWire, SerialNumberReplyShowsTheNumberAndMovesToSerialState)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.constData());
-        form->fComState = csReqPrm9;
         form->lbIntfConnection->setText(QStringLiteral("Not Connected to interface"));
         form->HandleReply(c.line);
         EXPECT_EQ(form->lbSerial->text(), c.shown);
-        EXPECT_EQ(form->fComState, csReqSerial);
+        EXPECT_EQ(form->ComState(), csReqSerial);
         EXPECT_EQ(form->lbIntfConnection->text(), QStringLiteral("Connected to interface"));
     }
     // Text off the wire is never taken for markup.
     EXPECT_EQ(form->lbSerial->textFormat(), Qt::PlainText);
-}
-
-TEST_F(FormWire, SerialNumberSplitByABlankIsIgnored)
-{
-    const QString before = form->lbSerial->text();
-    form->fComState = csReqPrm3;
-    form->HandleReply("8,AB 123");
-    EXPECT_EQ(form->lbSerial->text(), before);
-    EXPECT_EQ(form->fComState, csReqPrm3);
 }
 
 TEST_F(FormWire, VersionReplySetsVersionAndState)
@@ -265,14 +138,13 @@ TEST_F(FormWire, VersionReplySetsVersionAndState)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line.constData());
-        form->fComState = csNoData;
         form->lbIntfConnection->setText(QStringLiteral("Not Connected to interface"));
         form->HandleReply(c.line);
         EXPECT_EQ(form->fVersionMain, c.major);
         EXPECT_EQ(form->fVersionMinor, c.minor);
         EXPECT_EQ(form->SettingsData[1].Minval, c.typeMin);
         EXPECT_EQ(form->SettingsData[1].Maxval, c.typeMax);
-        EXPECT_EQ(form->fComState, csVersionReceived);
+        EXPECT_EQ(form->ComState(), csVersionReceived);
         EXPECT_EQ(form->lbIntfConnection->text(), QStringLiteral("Connected to interface"));
     }
 }
@@ -281,12 +153,17 @@ TEST_F(FormWire, VersionReplySetsVersionAndState)
 
 TEST_F(FormWire, ReceiveEventResetsTheDataTimeoutBeforeAnything)
 {
-    form->fComDataTimeoutCnt = 8;
+    // Silent ticks with the port closed (nothing saved to open).
+    for (int i = 0; i < 8; ++i)
+        form->tmComStateTimer();
+    ASSERT_EQ(form->ComDataTimeoutCnt(), 8);
     Receive("");
-    EXPECT_EQ(form->fComDataTimeoutCnt, 0);
-    form->fComDataTimeoutCnt = 5;
+    EXPECT_EQ(form->ComDataTimeoutCnt(), 0);
+    for (int i = 0; i < 5; ++i)
+        form->tmComStateTimer();
+    ASSERT_EQ(form->ComDataTimeoutCnt(), 5);
     Receive("2,1");
-    EXPECT_EQ(form->fComDataTimeoutCnt, 0);
+    EXPECT_EQ(form->ComDataTimeoutCnt(), 0);
 }
 
 TEST_F(FormWire, ReceiveEventPaintsOnceAfterItsLastReply)
@@ -387,7 +264,7 @@ TEST_F(FormWire, LineSplitOverEventsIsHandledOnce)
     Receive(",7\r");
     Receive("\n"); // the torn CR LF gives an empty line, which is ignored
     EXPECT_EQ(setterCalls, (Calls{{7, 5}}));
-    EXPECT_TRUE(form->fComPort1InputBuffer.isEmpty());
+    EXPECT_TRUE(form->ComPort1InputBuffer().isEmpty());
 }
 
 TEST_F(FormWire, GarbageAndEndlessLinesNeverHideTheRepliesThatFollow)
@@ -400,13 +277,13 @@ TEST_F(FormWire, GarbageAndEndlessLinesNeverHideTheRepliesThatFollow)
         c = char(byte(random));
     for (int i = 0; i < 4; ++i) {
         Receive(noise);
-        EXPECT_LE(form->fComPort1InputBuffer.size(), 4096);
+        EXPECT_LE(form->ComPort1InputBuffer().size(), 4096);
     }
     // An endless line: no line end for far longer than any reply.
     const QByteArray endless(64 * 1024, 'A');
     for (int i = 0; i < 8; ++i)
         Receive(endless);
-    EXPECT_LE(form->fComPort1InputBuffer.size(), 4096);
+    EXPECT_LE(form->ComPort1InputBuffer().size(), 4096);
 
     setterCalls.clear();
     Receive("\r3,5,7\r\n2,9,9,1,0,0,0\r\n");
@@ -433,7 +310,7 @@ TEST_F(FormWire, HandlerErrorEndsTheEventAndIsShownAfterIt)
     EXPECT_TRUE(setterCalls.empty());
     EXPECT_EQ(form->fAudioLvlA, 400);
     EXPECT_EQ(paints.count, 1);
-    EXPECT_EQ(form->fComPort1InputBuffer, QByteArray("3,5,7"));
+    EXPECT_EQ(form->ComPort1InputBuffer(), QByteArray("3,5,7"));
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return seam->messages.size() >= 2; }));
     EXPECT_EQ(seam->MessageTexts(), (QStringList{"Exception class name = EConvertError",
@@ -465,8 +342,8 @@ TEST_F(FormWire, BurstOfErrorsIsReportedOnce)
 
     // Once the boxes are closed, a new error is reported again.
     seam->Clear();
-    form->fComPort1InputBuffer.clear();
-    Receive("3,5,7\r");
+    // The line that failed still waits in the buffer: its end hands it over again.
+    Receive("\r");
     EXPECT_TRUE(QTest::qWaitFor([&] { return seam->messages.size() >= 2; }));
 }
 
@@ -590,10 +467,11 @@ TEST_F(FormWireOpen, SerialRequestRevertAndStoreSetTheWaitCursor)
 TEST_F(FormWireOpen, RepliesFromThePortReachTheWindow)
 {
     RecordSetters();
-    form->fComDataTimeoutCnt = 6;
+    form->tmComStateTimer(); // a silent tick
+    ASSERT_GT(form->ComDataTimeoutCnt(), 0);
     peer.Write("2,512,0,1,0,0,1\r\n3,5");
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->fAudioLvlA == 512; }));
-    EXPECT_EQ(form->fComDataTimeoutCnt, 0);
+    EXPECT_EQ(form->ComDataTimeoutCnt(), 0);
     EXPECT_TRUE(form->fRXdetectedA);
     EXPECT_TRUE(form->fPTTActiveB);
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The connection state machine, port selection, store and revert, driven tick by tick against
-// an interface played by the test on a pseudo-terminal, so that every byte on the wire and
-// every state between ticks can be checked.
+// The window's side of the conversation, driven tick by tick against an interface played by
+// the test on a pseudo-terminal: the handshake over a real port, port selection, busy and
+// unplugged ports, store and revert, a full output queue. What each event of the conversation
+// does (silence, late replies, line errors, revert, the loading bar ...) is tested without a
+// window by the scenarios of tests/link/ConversationTest.cpp.
 #include "core/ComStates.h"
 #include "link/ComPort.h"
 #include "ports/PortHolders.h"
@@ -29,7 +31,7 @@
 
 namespace {
 
-class ComStateTest : public ::testing::Test
+class ConversationGlue : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -75,9 +77,10 @@ protected:
     // The interface answers; returns once the program has taken the bytes in.
     void Reply(const QByteArray &line)
     {
-        form->fComDataTimeoutCnt = 1; // so that the receive event shows
+        // Every reply here follows a tick, whose silent count the receive event sets back to 0.
+        ASSERT_GT(form->ComDataTimeoutCnt(), 0) << line.constData();
         peer.Write(line + "\r\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComDataTimeoutCnt == 0; }, 3000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComDataTimeoutCnt() == 0; }, 3000))
             << "reply not received: " << line.constData();
     }
 
@@ -89,7 +92,7 @@ protected:
         Tick();
         ExpectSent("11\r");
         Reply("11,2,3");
-        ASSERT_EQ(form->fComState, csVersionReceived);
+        ASSERT_EQ(form->ComState(), csVersionReceived);
     }
 
     // Runs the handshake on to the parameter cycle: the next tick requests parameter 1.
@@ -100,7 +103,7 @@ protected:
         ExpectSent("8\r");
         Tick();
         ExpectSent("2,1\r");
-        ASSERT_EQ(form->fComState, csReqPrm1);
+        ASSERT_EQ(form->ComState(), csReqPrm1);
     }
 
     QString Text(QLabel *label) const { return label->text(); }
@@ -110,12 +113,12 @@ protected:
     std::unique_ptr<TMerrowMainForm> form;
 };
 
-TEST_F(ComStateTest, WithoutAPortEveryTickTriesToOpenAndFailsSilently)
+TEST_F(ConversationGlue, WithoutAPortEveryTickTriesToOpenAndFailsSilently)
 {
     form->fComPort = QStringLiteral("ttyTandorNone");
     for (int i = 0; i < 10; ++i) {
         Tick();
-        EXPECT_EQ(form->fComState, csNotOpened);
+        EXPECT_EQ(form->ComState(), csNotOpened);
     }
     EXPECT_EQ(Text(form->lbComIsOpen), QStringLiteral("COM-port is closed"));
     EXPECT_EQ(Text(form->lbIntfConnection), QStringLiteral("Not Connected to interface"));
@@ -127,37 +130,42 @@ TEST_F(ComStateTest, WithoutAPortEveryTickTriesToOpenAndFailsSilently)
     form->fComPort = peer.PortName();
     Tick();
     EXPECT_TRUE(form->ComPort1->Active());
-    EXPECT_EQ(form->fComState, csNotConnected);
+    EXPECT_EQ(form->ComState(), csNotConnected);
     EXPECT_EQ(Text(form->lbComIsOpen), QStringLiteral("COM-port is open"));
 }
 
-TEST_F(ComStateTest, HandshakeGoesOutInOrderAndTheParameterCycleRepeats)
+TEST_F(ConversationGlue, HandshakeGoesOutInOrderAndTheParameterCycleRepeats)
 {
     Tick(); // opens; the opened event sets the state within the same tick
-    EXPECT_EQ(form->fComState, csNotConnected);
+    EXPECT_EQ(form->ComState(), csNotConnected);
     EXPECT_TRUE(peer.Received().isEmpty());
 
     // The version request repeats at every tick until it is answered.
     for (int i = 0; i < 3; ++i) {
         Tick();
         ExpectSent("11\r");
-        EXPECT_EQ(form->fComState, csNotConnected);
+        EXPECT_EQ(form->ComState(), csNotConnected);
         EXPECT_TRUE(Text(form->lbVersion).isEmpty());
     }
     Reply("11,2,3");
-    EXPECT_EQ(form->fComState, csVersionReceived);
+    EXPECT_EQ(form->ComState(), csVersionReceived);
     EXPECT_EQ(Text(form->lbVersion), QStringLiteral("Firmware version: 2.3"));
+
+    EXPECT_FALSE(form->pbLoading->isVisibleTo(form.get()));
 
     Tick();
     ExpectSent("8\r");
-    EXPECT_EQ(form->fComState, csReqSerial);
+    EXPECT_EQ(form->ComState(), csReqSerial);
     EXPECT_EQ(Text(form->lbIntfConnection), QStringLiteral("Connected to interface"));
     EXPECT_EQ(seam->cursor, TCursorKind::Wait);
+    // The loading bar (5 to 20) follows the first cycle.
+    EXPECT_TRUE(form->pbLoading->isVisibleTo(form.get()));
+    EXPECT_EQ(form->pbLoading->value(), 5);
 
     // The serial number never comes: status reports go on all the same.
     Tick();
     ExpectSent("2,1\r");
-    EXPECT_EQ(form->fComState, csReqPrm1);
+    EXPECT_EQ(form->ComState(), csReqPrm1);
 
     // One parameter per tick; the values of the replies land in the table.
     const int32_t values[17] = {0,   1,   2,   10,  11, 100, 101, 500, 600,
@@ -167,113 +175,24 @@ TEST_F(ComStateTest, HandshakeGoesOutInOrderAndTheParameterCycleRepeats)
         Tick();
         ExpectSent("3," + QByteArray::number(n) + "\r");
         EXPECT_EQ(seam->cursor, n < 16 ? TCursorKind::Wait : TCursorKind::Arrow);
+        EXPECT_EQ(form->pbLoading->value(), 4 + n);
         Reply("3," + QByteArray::number(n) + "," + QByteArray::number(values[n]));
         EXPECT_EQ(form->SettingsData[n].value, values[n]);
     }
-    EXPECT_EQ(form->fComState, csReqPrm1);
+    EXPECT_EQ(form->ComState(), csReqPrm1);
 
-    // And round again, for as long as the connection lasts.
+    // And round again, for as long as the connection lasts, without the bar.
     Tick();
     ExpectSent("3,1\r");
+    EXPECT_FALSE(form->pbLoading->isVisibleTo(form.get()));
     Tick();
     ExpectSent("3,2\r");
     EXPECT_TRUE(seam->messages.empty());
 }
 
-TEST_F(ComStateTest, TheLoadingBarFollowsTheFirstCycleAfterAConnectionOnly)
-{
-    EXPECT_FALSE(form->pbLoading->isVisibleTo(form.get()));
-    ConnectUpToVersion();
-    EXPECT_FALSE(form->pbLoading->isVisibleTo(form.get()));
-    Tick(); // serial number
-    EXPECT_TRUE(form->pbLoading->isVisibleTo(form.get()));
-    EXPECT_EQ(form->pbLoading->value(), 5);
-    Tick(); // status reports on
-    EXPECT_EQ(form->pbLoading->value(), 5);
-    for (int n = 1; n <= 16; ++n) {
-        Tick();
-        Reply("3," + QByteArray::number(n) + ",0");
-        EXPECT_TRUE(form->pbLoading->isVisibleTo(form.get()));
-        EXPECT_EQ(form->pbLoading->value(), 4 + n);
-    }
-    // Full for one tick, then gone for the endless cycle.
-    Tick();
-    EXPECT_FALSE(form->pbLoading->isVisibleTo(form.get()));
-    for (int i = 0; i < 20; ++i) {
-        Tick();
-        Reply("3,1,0");
-        EXPECT_FALSE(form->pbLoading->isVisibleTo(form.get()));
-    }
-
-    // A connection that breaks off mid-way hides it at once.
-    Reply("11,2,3");
-    Tick();
-    Tick();
-    Tick();
-    EXPECT_TRUE(form->pbLoading->isVisibleTo(form.get()));
-    form->ComPort1->Close();
-    Tick();
-    EXPECT_FALSE(form->pbLoading->isVisibleTo(form.get()));
-}
-
-TEST_F(ComStateTest, ASilentInterfaceIsNoticedOnTheEighthTickAndAskedForItsVersionAgain)
-{
-    Connect();
-    Tick();
-    ExpectSent("3,1\r");
-    Reply("8,\"AB 12\""); // the last reply of all
-    ASSERT_EQ(Text(form->lbSerial), QStringLiteral("Ser n:o: AB 12"));
-    Discard();
-
-    // Seven silent ticks change nothing yet (the cycle restarted with the serial reply).
-    Tick();
-    ExpectSent("2,1\r");
-    for (int n = 1; n <= 6; ++n) {
-        Tick();
-        ExpectSent("3," + QByteArray::number(n) + "\r");
-    }
-    EXPECT_EQ(Text(form->lbIntfConnection), QStringLiteral("Connected to interface"));
-
-    // The eighth: not connected, version empty, arrow, and the version request.
-    Tick();
-    ExpectSent("11\r");
-    EXPECT_EQ(form->fComState, csNoData);
-    EXPECT_TRUE(Text(form->lbVersion).isEmpty());
-    EXPECT_EQ(Text(form->lbIntfConnection), QStringLiteral("Not Connected to interface"));
-    EXPECT_EQ(seam->cursor, TCursorKind::Arrow);
-    // What was shown of the interface otherwise stays.
-    EXPECT_EQ(Text(form->lbSerial), QStringLiteral("Ser n:o: AB 12"));
-    EXPECT_TRUE(form->ComPort1->Active());
-
-    for (int i = 0; i < 3; ++i) {
-        Tick();
-        ExpectSent("11\r");
-        EXPECT_EQ(form->fComState, csNoData);
-    }
-
-    // It speaks again: the handshake starts over.
-    Reply("11,2,0");
-    Tick();
-    ExpectSent("8\r");
-    EXPECT_EQ(Text(form->lbVersion), QStringLiteral("Firmware version: 2.0"));
-}
-
-TEST_F(ComStateTest, AnInterfaceThatNeverAnswersGetsTheVersionRequestAtEveryTick)
-{
-    Tick();
-    for (int i = 0; i < 12; ++i) {
-        Tick();
-        ExpectSent("11\r");
-        EXPECT_EQ(form->fComState,
-                  i < 6 ? csNotConnected : csNoData); // counted from the opening tick
-        EXPECT_TRUE(Text(form->lbVersion).isEmpty());
-        EXPECT_EQ(Text(form->lbIntfConnection), QStringLiteral("Not Connected to interface"));
-    }
-}
-
 // Qt 6.4 may stop reading a port after a zero-length read. A line that went quiet that way
 // and then answers again must still be heard.
-TEST_F(ComStateTest, APortThatWentQuietAndCameBackIsReadAgain)
+TEST_F(ConversationGlue, APortThatWentQuietAndCameBackIsReadAgain)
 {
     Connect();
     auto *device = form->ComPort1->findChild<QSerialPort *>();
@@ -284,60 +203,16 @@ TEST_F(ComStateTest, APortThatWentQuietAndCameBackIsReadAgain)
     }
     for (int i = 0; i < 8; ++i)
         Tick();
-    ASSERT_EQ(form->fComState, csNoData);
+    ASSERT_EQ(form->ComState(), csNoData);
     Discard();
     Tick();
     ExpectSent("11\r");
     peer.Write("11,2,3\r\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComState == csVersionReceived; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComState() == csVersionReceived; }, 3000));
     EXPECT_TRUE(form->ComPort1->Active());
 }
 
-TEST_F(ComStateTest, ALateSerialNumberReplyRestartsTheCycle)
-{
-    Connect();
-    for (int n = 1; n <= 5; ++n) {
-        Tick();
-        ExpectSent("3," + QByteArray::number(n) + "\r");
-        Reply("3," + QByteArray::number(n) + ",0");
-    }
-    Reply("8,SN42");
-    EXPECT_EQ(form->fComState, csReqSerial);
-    EXPECT_EQ(Text(form->lbSerial), QStringLiteral("Ser n:o: SN42"));
-    Tick();
-    ExpectSent("2,1\r");
-    Tick();
-    ExpectSent("3,1\r");
-}
-
-TEST_F(ComStateTest, ALineErrorRestartsTheHandshakeOnTheOpenPort)
-{
-    TLineCounters driver;
-    form->ComPort1->SetCounterSource([&](int, TLineCounters &c) {
-        c = driver;
-        return true;
-    });
-    Connect();
-    Tick();
-    ExpectSent("3,1\r");
-    driver.frame = 1;
-    Reply("3,1,0");
-    EXPECT_EQ(form->fComState, csPortError);
-    EXPECT_EQ(Text(form->lbComIsOpen), QStringLiteral("COM-port Error"));
-
-    Tick();
-    ExpectSent("11\r");
-    EXPECT_EQ(form->fComState, csNoData);
-    EXPECT_EQ(Text(form->lbIntfConnection), QStringLiteral("Not Connected to interface"));
-    EXPECT_TRUE(Text(form->lbVersion).isEmpty());
-    // The label keeps telling of the error until the port is closed or opened again.
-    Reply("11,2,3");
-    Tick();
-    ExpectSent("8\r");
-    EXPECT_EQ(Text(form->lbComIsOpen), QStringLiteral("COM-port Error"));
-}
-
-TEST_F(ComStateTest, AnUnpluggedInterfaceIsReconnectedWhenItIsBack)
+TEST_F(ConversationGlue, AnUnpluggedInterfaceIsReconnectedWhenItIsBack)
 {
     Connect();
     Tick();
@@ -345,12 +220,12 @@ TEST_F(ComStateTest, AnUnpluggedInterfaceIsReconnectedWhenItIsBack)
     peer.Write("3,1,"); // and gone in the middle of a line
     peer.CloseMaster();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ComPort1->Active(); }, 3000));
-    EXPECT_EQ(form->fComState, csNotOpened);
+    EXPECT_EQ(form->ComState(), csNotOpened);
     EXPECT_EQ(Text(form->lbComIsOpen), QStringLiteral("COM-port is closed"));
     peer.Unpublish();
     for (int i = 0; i < 5; ++i) {
         Tick();
-        EXPECT_EQ(form->fComState, csNotOpened);
+        EXPECT_EQ(form->ComState(), csNotOpened);
         EXPECT_EQ(Text(form->lbIntfConnection), QStringLiteral("Not Connected to interface"));
     }
     EXPECT_TRUE(seam->messages.empty());
@@ -359,24 +234,24 @@ TEST_F(ComStateTest, AnUnpluggedInterfaceIsReconnectedWhenItIsBack)
     TPtyPeer back(peer.PortName());
     ASSERT_TRUE(back.IsValid());
     Tick();
-    EXPECT_EQ(form->fComState, csNotConnected);
+    EXPECT_EQ(form->ComState(), csNotConnected);
     // The line cut off above is still waiting for its end, so the first reply may be joined
     // to it and go unread; the repeated request brings the next one.
-    for (int attempt = 0; attempt < 3 && form->fComState != csVersionReceived; ++attempt) {
+    for (int attempt = 0; attempt < 3 && form->ComState() != csVersionReceived; ++attempt) {
         back.ClearReceived();
         Tick();
         ASSERT_TRUE(back.WaitFor("11\r", 3000));
         back.Write("11,2,0\r\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->fComDataTimeoutCnt == 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComDataTimeoutCnt() == 0; }, 3000));
     }
-    ASSERT_EQ(form->fComState, csVersionReceived);
+    ASSERT_EQ(form->ComState(), csVersionReceived);
     back.ClearReceived();
     Tick();
     EXPECT_TRUE(back.WaitFor("8\r", 3000));
     EXPECT_TRUE(seam->messages.empty());
 }
 
-TEST_F(ComStateTest, SelectPortMarksTheLastMatchingEntryAndOpensNothing)
+TEST_F(ConversationGlue, SelectPortMarksTheLastMatchingEntryAndOpensNothing)
 {
     TComboBox *list = form->ComComboBox1;
     list->ClearItems();
@@ -413,7 +288,7 @@ TEST_F(ComStateTest, SelectPortMarksTheLastMatchingEntryAndOpensNothing)
     EXPECT_EQ(form->fComPort, peer.PortName());
 }
 
-TEST_F(ComStateTest, PickingAPortSavesItOpensItAndRestartsTheTimer)
+TEST_F(ConversationGlue, PickingAPortSavesItOpensItAndRestartsTheTimer)
 {
     form->ComComboBox1->ClearItems();
     form->ComComboBox1->AddItem(peer.PortName() + QStringLiteral("  Virtual serial port"));
@@ -439,7 +314,7 @@ TEST_F(ComStateTest, PickingAPortSavesItOpensItAndRestartsTheTimer)
     EXPECT_TRUE(peer.WaitFor("11\r", 3000));
 }
 
-TEST_F(ComStateTest, OpeningTheListClosesThePortAndStopsTheTimerUntilAPick)
+TEST_F(ConversationGlue, OpeningTheListClosesThePortAndStopsTheTimerUntilAPick)
 {
     Connect();
     Tick(); // the wait cursor of the first cycle is on
@@ -448,7 +323,7 @@ TEST_F(ComStateTest, OpeningTheListClosesThePortAndStopsTheTimerUntilAPick)
     form->ComComboBox1DropDown();
     EXPECT_FALSE(form->ComPort1->Active());
     EXPECT_FALSE(form->tmComState->isActive());
-    EXPECT_EQ(form->fComState, csNotOpened);
+    EXPECT_EQ(form->ComState(), csNotOpened);
     EXPECT_EQ(Text(form->lbComIsOpen), QStringLiteral("COM-port is closed"));
     EXPECT_EQ(Text(form->lbIntfConnection), QStringLiteral("Not Connected to interface"));
     EXPECT_TRUE(Text(form->lbVersion).isEmpty());
@@ -470,7 +345,7 @@ TEST_F(ComStateTest, OpeningTheListClosesThePortAndStopsTheTimerUntilAPick)
 // device open in a process of its own (a terminal program, ModemManager) with no lock at all.
 // The pick warns once; the timer then tries at every tick in silence and gets the port once
 // the other program lets go.
-TEST_F(ComStateTest, ABusyPortWarnsOnceThenTheTimerGetsItWhenItIsFree)
+TEST_F(ConversationGlue, ABusyPortWarnsOnceThenTheTimerGetsItWhenItIsFree)
 {
     std::unique_ptr<QSerialPort> lockTaker;
     std::unique_ptr<TOtherProgramHolding> plainOpener;
@@ -535,7 +410,7 @@ TEST_F(ComStateTest, ABusyPortWarnsOnceThenTheTimerGetsItWhenItIsFree)
 // While the saved port is held by another program, every tick tries it again, for as long as
 // the window is open. A try does not look through every process's descriptors each time: at
 // most once a second.
-TEST_F(ComStateTest, WhileTheSavedPortIsHeldTheTicksLookForHoldersAtMostOnceASecond)
+TEST_F(ConversationGlue, WhileTheSavedPortIsHeldTheTicksLookForHoldersAtMostOnceASecond)
 {
     TOtherProgramHolding holder(peer.SlavePath());
     ASSERT_TRUE(holder.Holding());
@@ -551,7 +426,7 @@ TEST_F(ComStateTest, WhileTheSavedPortIsHeldTheTicksLookForHoldersAtMostOnceASec
     EXPECT_TRUE(QTest::qWaitFor([&] { return form->ComPort1->Active(); }, 3000));
 }
 
-TEST_F(ComStateTest, StoreSendsOnceAndShowsTheIndicationForASecond)
+TEST_F(ConversationGlue, StoreSendsOnceAndShowsTheIndicationForASecond)
 {
     Connect();
     const QString before = form->btSaveChanges->text();
@@ -582,7 +457,7 @@ TEST_F(ComStateTest, StoreSendsOnceAndShowsTheIndicationForASecond)
 // the button is enabled again. Coarse timers would round a second started 30 ms past a whole
 // second of the monotonic clock down to that second, 30 ms early; the interval is the least
 // time the indication lasts.
-TEST_F(ComStateTest, StoreIndicationNeverEndsEarly)
+TEST_F(ConversationGlue, StoreIndicationNeverEndsEarly)
 {
     Connect();
     struct TEnabledWatch : QObject
@@ -619,7 +494,7 @@ TEST_F(ComStateTest, StoreIndicationNeverEndsEarly)
     form->btSaveChanges->removeEventFilter(&watch);
 }
 
-TEST_F(ComStateTest, StoreAndRevertWithThePortClosedOnlyBeep)
+TEST_F(ConversationGlue, StoreAndRevertWithThePortClosedOnlyBeep)
 {
     form->btSaveChanges->click();
     EXPECT_EQ(seam->beeps, 1);
@@ -630,48 +505,13 @@ TEST_F(ComStateTest, StoreAndRevertWithThePortClosedOnlyBeep)
 
     form->btRevert->click();
     EXPECT_EQ(seam->beeps, 2);
-    EXPECT_EQ(form->fComState, csReqPrm1);
-    Tick();                                     // the port check wins
-    EXPECT_EQ(form->fComState, csNotConnected); // ... and the tick opened the port
+    EXPECT_EQ(form->ComState(), csReqPrm1);
+    Tick();                                      // the port check wins
+    EXPECT_EQ(form->ComState(), csNotConnected); // ... and the tick opened the port
     EXPECT_TRUE(peer.Received().isEmpty());
 }
 
-TEST_F(ComStateTest, RevertMidCycleSendsOnceAndReadsEveryParameterAgain)
-{
-    Connect();
-    for (int n = 1; n <= 6; ++n) {
-        Tick();
-        Reply("3," + QByteArray::number(n) + ",0");
-    }
-    Discard();
-    form->btRevert->click();
-    ExpectSent("5,2,1\r");
-    EXPECT_EQ(seam->cursor, TCursorKind::Wait);
-    EXPECT_EQ(form->fComState, csReqPrm1);
-    for (int n = 1; n <= 16; ++n) {
-        Tick();
-        ExpectSent("3," + QByteArray::number(n) + "\r");
-        EXPECT_TRUE(form->pbLoading->isVisibleTo(form.get()));
-        Reply("3," + QByteArray::number(n) + ",0");
-    }
-    EXPECT_EQ(seam->cursor, TCursorKind::Arrow);
-}
-
-TEST_F(ComStateTest, RevertOnASilentLineGivesWayToTheDataTimeout)
-{
-    Connect();
-    for (int i = 0; i < 8; ++i)
-        Tick();
-    ASSERT_EQ(form->fComState, csNoData);
-    Discard();
-    form->btRevert->click();
-    ExpectSent("5,2,1\r");
-    Tick();
-    ExpectSent("11\r");
-    EXPECT_EQ(form->fComState, csNoData);
-}
-
-TEST_F(ComStateTest, AnOutputQueueThatCannotTakeACommandIsReportedOnce)
+TEST_F(ConversationGlue, AnOutputQueueThatCannotTakeACommandIsReportedOnce)
 {
     Connect();
     // The interface stops reading; the program keeps sending.
@@ -681,7 +521,7 @@ TEST_F(ComStateTest, AnOutputQueueThatCannotTakeACommandIsReportedOnce)
     for (int i = 0; i < 30; ++i)
         Tick();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !seam->messages.empty(); }, 3000));
-    QTest::qWait(50);
+    QTest::qWait(50); // no condition says that a second report will not come: a moment's grace
     ASSERT_EQ(seam->messages.size(), 1u);
     EXPECT_EQ(seam->messages.at(0).kind, TMessageKind::Error);
     EXPECT_EQ(seam->messages.at(0).text,
