@@ -26,7 +26,6 @@
 #include <QTimer>
 
 #include <ctime>
-#include <functional>
 #include <memory>
 
 namespace {
@@ -347,40 +346,15 @@ TEST_F(ConversationGlue, OpeningTheListClosesThePortAndStopsTheTimerUntilAPick)
 // the other program lets go.
 TEST_F(ConversationGlue, ABusyPortWarnsOnceThenTheTimerGetsItWhenItIsFree)
 {
-    std::unique_ptr<QSerialPort> lockTaker;
-    std::unique_ptr<TOtherProgramHolding> plainOpener;
-    const struct
-    {
-        const char *why;
-        std::function<void()> take;
-        std::function<void()> release;
-    } cases[] = {
-        {"a serial program with a lock file",
-         [&] {
-             lockTaker = std::make_unique<QSerialPort>();
-             lockTaker->setPortName(peer.SlavePath());
-             ASSERT_TRUE(lockTaker->open(QIODevice::ReadWrite));
-         },
-         [&] {
-             lockTaker.reset();
-         }},
-        {"another process with the device open and no lock",
-         [&] {
-             plainOpener = std::make_unique<TOtherProgramHolding>(peer.SlavePath());
-             ASSERT_TRUE(plainOpener->Holding());
-         },
-         [&] {
-             plainOpener.reset();
-         }},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.why);
+    for (const THolderKind kind : kHolderKinds) {
+        SCOPED_TRACE(HolderWhy(kind));
         form->ComPort1->Close();
         form->tmComState->stop();
         seam->Clear();
         peer.ReadAvailable();
         peer.ClearReceived();
-        c.take();
+        auto holder = std::make_unique<THeldPort>(kind, peer.SlavePath());
+        ASSERT_TRUE(holder->Holding());
 
         form->ComComboBox1->ClearItems();
         form->ComComboBox1->AddItem(peer.PortName() + QStringLiteral("  Virtual serial port"));
@@ -400,7 +374,7 @@ TEST_F(ConversationGlue, ABusyPortWarnsOnceThenTheTimerGetsItWhenItIsFree)
         peer.ReadAvailable();
         EXPECT_TRUE(peer.Received().isEmpty()) << peer.Received().toStdString();
 
-        c.release();
+        holder.reset(); // the other program lets go
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComPort1->Active(); }, 3000));
         EXPECT_TRUE(peer.WaitFor("11\r", 3000));
         EXPECT_EQ(seam->messages.size(), 1u);
