@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -36,29 +37,174 @@ THistoryChart::THistoryChart(const TLevelRecorder &rec, QWidget *parent)
     setAccessibleName(QStringLiteral("Level history of Radio A and Radio B"));
 }
 
+THistoryRange THistoryChart::Shown() const
+{
+    return THistoryRange{int64_t(std::llround(fShownEnd)), fRange.spanMs};
+}
+
+QRect THistoryChart::Strips(const THistoryGeometry &g)
+{
+    const QRect &first = g.strip[0].plot;
+    return QRect(first.left(), first.top(), first.width(),
+                 g.strip[1].ptt.bottom() - first.top() + 1);
+}
+
+int THistoryChart::StaleFromX(const THistoryGeometry &g) const
+{
+    const QRect &plot = g.strip[0].plot;
+    if (!fPlotsValid)
+        return plot.left();
+    // Three pixels before: the trace's bars reach a pixel to the left, and join the column
+    // before.
+    const int x = int(std::floor(g.TimeX(Shown(), fPlotsStaleFrom))) - 3;
+    return std::clamp(x, plot.left(), plot.right());
+}
+
+void THistoryChart::SetRange(const THistoryRange &range)
+{
+    const THistoryGeometry g = LayoutHistoryChart(width(), height());
+    const int w = g.strip[0].plot.width();
+    const double msPerPx = double(range.spanMs) / w;
+    const double ahead = double(range.endMs) - fShownEnd;
+    const bool jump = range.spanMs != fRange.spanMs || ahead < 0 || ahead >= msPerPx * w;
+    fRange = range;
+    const uint64_t changes = fRec.Changes();
+    const QRect strips = Strips(g);
+    if (jump) {
+        fShownEnd = double(range.endMs);
+        fPlotsValid = false;
+        update();
+    } else if (ahead >= msPerPx) {
+        // Less than a pixel's worth of time changes nothing on the chart: the picture moves
+        // by whole pixels, and the rest waits for the next refresh.
+        fShownEnd += std::floor(ahead / msPerPx) * msPerPx;
+        QRegion moved(strips);
+        moved += g.strip[0].title;
+        moved += g.strip[1].title;
+        moved += QRect(0, g.timeAxis.top(), width(), height() - g.timeAxis.top());
+        update(moved);
+    } else if (changes != fShownChanges) {
+        // The current values above the strips, and the columns at the right end where reports
+        // that came since the last picture land.
+        QRegion newest(g.strip[0].title);
+        newest += g.strip[1].title;
+        const int x = StaleFromX(g);
+        newest += QRect(x, strips.top(), strips.right() + 1 - x, strips.height());
+        update(newest);
+    }
+    fShownChanges = changes;
+}
+
+void THistoryChart::Invalidate()
+{
+    fPlotsValid = false;
+    update();
+}
+
+void THistoryChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Another width is another scale of time: drawn anew, at the asked end.
+    fShownEnd = double(fRange.endMs);
+    fPlotsValid = false;
+}
+
+void THistoryChart::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        Invalidate();
+}
+
+void THistoryChart::UpdatePlots(const THistoryGeometry &g)
+{
+    const qreal dpr = devicePixelRatioF();
+    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
+    if (fPlots.size() != pixels || fPlots.devicePixelRatio() != dpr) {
+        fPlots = QPixmap(pixels);
+        fPlots.setDevicePixelRatio(dpr);
+        fPlotsValid = false;
+    }
+    const THistoryRange shown = Shown();
+    const QRect strips = Strips(g);
+    const int w = g.strip[0].plot.width();
+    const double msPerPx = double(shown.spanMs) / w;
+    // A cleared history starts its count anew: drawn whole.
+    bool whole = !fPlotsValid || fPlotsSpan != shown.spanMs || fRec.ReportCount() < fPlotsReports;
+    int shift = 0;
+    if (!whole) {
+        shift = int(std::lround((fShownEnd - fPlotsEnd) / msPerPx));
+        // Back in time, a whole width on, or a scale that would put the shift between device
+        // pixels (1.5 at 144 dpi): drawn whole.
+        if (shift < 0 || shift >= w || (shift > 0 && dpr != std::floor(dpr)))
+            whole = true;
+    }
+    QRect stale[2];
+    int n = 0;
+    if (whole) {
+        stale[n++] = strips;
+    } else {
+        if (shift > 0) {
+            const int d = int(dpr);
+            fPlots.scroll(-shift * d, 0,
+                          QRect(strips.left() * d, strips.top() * d, strips.width() * d,
+                                strips.height() * d));
+            // The left edge: the plots' border, and the first columns, which join no column
+            // before them.
+            stale[n++] = QRect(strips.left(), strips.top(), 3, strips.height());
+        }
+        if (shift > 0 || fPlotsChanges != fRec.Changes()) {
+            // The columns that came into view, and those the reports since changed.
+            const int x = StaleFromX(g);
+            stale[n++] = QRect(x, strips.top(), strips.right() + 1 - x, strips.height());
+        }
+    }
+    if (n > 0) {
+        QPainter p(&fPlots);
+        // Between each plot and its lane, and between the strips: the window's colour.
+        QRegion gaps(strips);
+        for (const THistoryStrip &s : g.strip) {
+            gaps -= s.plot;
+            gaps -= s.ptt;
+        }
+        for (int i = 0; i < n; ++i) {
+            p.setClipRect(stale[i]);
+            for (const QRect &r : gaps &stale[i])
+                p.fillRect(r, palette().window());
+            fPainter.PaintPlots(p, g, fRec, shown, stale[i]);
+        }
+    }
+    fPlotsValid = true;
+    fPlotsEnd = fShownEnd;
+    fPlotsSpan = shown.spanMs;
+    fPlotsChanges = fRec.Changes();
+    fPlotsReports = fRec.ReportCount();
+    // Later reports come at or after the picture's end (the clock runs on), and may change
+    // the newest sample before it (thinned into it, or its hold cut short).
+    fPlotsStaleFrom = fRec.Empty() ? shown.endMs : std::min(fRec.Newest().monoMs, shown.endMs);
+}
+
 void THistoryChart::paintEvent(QPaintEvent *event)
 {
     ++fPaints;
+    const THistoryGeometry g = LayoutHistoryChart(width(), height());
+    UpdatePlots(g);
     QPainter p(this);
-    const THistoryGeometry g = LayoutHistoryChart(width(), height());
-    // The plots fill themselves: the window's colour goes only around them.
-    QRegion around(event->rect());
-    for (const THistoryStrip &s : g.strip)
-        around -= s.plot;
-    for (const QRect &r : around)
+    const QRegion &exposed = event->region();
+    const QRect strips = Strips(g);
+    const qreal dpr = fPlots.devicePixelRatio();
+    for (const QRect &r : exposed &strips)
+        p.drawPixmap(QPointF(r.topLeft()), fPlots,
+                     QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    for (const QRect &r : exposed - strips)
         p.fillRect(r, palette().window());
-    fPainter.Paint(p, g, fRec, fRange, event->rect());
-}
-
-void THistoryChart::UpdateNewest()
-{
-    // The current values above the strips, and the columns at the right end where reports
-    // that came since the last picture land.
-    const THistoryGeometry g = LayoutHistoryChart(width(), height());
-    for (const THistoryStrip &s : g.strip) {
-        update(s.title);
-        update(QRect(s.plot.right() - 2, s.plot.top(), 3, s.ptt.bottom() - s.plot.top() + 1));
-    }
+    // What lies around the plots, where it is exposed.
+    if (exposed.intersects(QRect(0, 0, strips.left(), height())))
+        fPainter.PaintLabels(p, g);
+    if (exposed.intersects(g.strip[0].title) || exposed.intersects(g.strip[1].title))
+        fPainter.PaintTitles(p, g, fRec);
+    if (exposed.intersects(QRect(0, g.timeAxis.top(), width(), height() - g.timeAxis.top())))
+        fPainter.PaintTimeAxis(p, g, fRec, Shown());
 }
 
 THistoryWindow::THistoryWindow(const TLevelRecorder &rec, TClock clock, TUserSeam &seam,
@@ -133,19 +279,7 @@ void THistoryWindow::hideEvent(QHideEvent *event)
 
 void THistoryWindow::SetRange(const THistoryRange &range)
 {
-    const THistoryRange old = Chart->Range();
-    const bool moved = old.spanMs != range.spanMs ||
-                       // Less than a pixel's worth of time changes nothing on the chart.
-                       std::abs(range.endMs - old.endMs) * Chart->width() >= old.spanMs;
-    if (moved) {
-        Chart->SetRange(range);
-        Chart->update();
-    } else if (fShownChanges != fRec.Changes()) {
-        // Time has not moved the picture by a pixel (a long span): what is new is at its
-        // right end, and in the current values.
-        Chart->UpdateNewest();
-    }
-    fShownChanges = fRec.Changes();
+    Chart->SetRange(range);
     UpdateScrollBar();
 }
 

@@ -13,6 +13,7 @@
 #include "ui/UserSeam.h"
 #include "ui/history/HistoryChart.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -24,23 +25,56 @@ class QScrollBar;
 class QTimer;
 
 // The chart widget: paints the strips for the window's range.
+//
+// At the flood the window refreshes five times a second, so a refresh must cost little beside
+// the main window's own work. The plots and lanes are kept in a picture of their own: when
+// the range moves on, the picture is scrolled by whole pixels and only the columns that came
+// into view, and those that reports since the last picture changed, are drawn; the labels
+// around the plots are drawn only when the window exposes them. The shown end therefore
+// follows the asked one in whole pixels' worth of time.
 class THistoryChart : public QWidget
 {
 public:
     THistoryChart(const TLevelRecorder &rec, QWidget *parent);
-    void SetRange(const THistoryRange &range) { fRange = range; }
+    // Shows range, and repaints what that changes: the strips when the picture moves by a
+    // pixel or more, else only the current values and the newest columns at the right end
+    // (nothing when no report came).
+    void SetRange(const THistoryRange &range);
+    // The range as asked.
     const THistoryRange &Range() const { return fRange; }
     int Paints() const { return fPaints; }
-    // Repaints only the current values and the newest columns at the right end.
-    void UpdateNewest();
+    // Drops the kept picture of the plots: the next paint draws them whole.
+    void Invalidate();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
+    // The range the picture shows: the asked one, its end held to whole pixels.
+    THistoryRange Shown() const;
+    // The plots and lanes of both strips, the gaps between each plot and its lane included.
+    static QRect Strips(const THistoryGeometry &g);
+    // Where reports since the plots were last drawn may have changed them: from the newest
+    // sample then (a new one cuts its hold) to the right end.
+    int StaleFromX(const THistoryGeometry &g) const;
+    // Brings the kept picture to Shown(): scrolls it, draws what is new.
+    void UpdatePlots(const THistoryGeometry &g);
+
     const TLevelRecorder &fRec;
     THistoryRange fRange;
+    double fShownEnd = 0;
+    uint64_t fShownChanges = ~uint64_t(0);
     THistoryPainter fPainter;
+    // The kept picture, in the chart's coordinates; only Strips() of it is used.
+    QPixmap fPlots;
+    bool fPlotsValid = false;
+    double fPlotsEnd = 0; // Shown().endMs when they were drawn
+    int64_t fPlotsSpan = 0;
+    int64_t fPlotsStaleFrom = 0; // the time from which later reports may change them
+    uint64_t fPlotsChanges = 0;  // fRec.Changes() then
+    uint64_t fPlotsReports = 0;  // fRec.ReportCount() then (a cleared history counts anew)
     int fPaints = 0;
 };
 
@@ -88,6 +122,5 @@ private:
     TUserSeam &fSeam;
     TFileDialogConfig fExportDialog;
     bool fPaused = false;
-    uint64_t fShownChanges = ~uint64_t(0);
     bool fUpdatingScroll = false;
 };
