@@ -106,6 +106,7 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
                             const THistoryRange &range, const QRect &exposed)
 {
     PaintPlots(p, g, rec, range, exposed);
+    PaintBorders(p, g);
     PaintLabels(p, g);
     PaintTitles(p, g, rec);
     PaintTimeAxis(p, g, rec, range);
@@ -275,10 +276,17 @@ void THistoryPainter::PaintPlots(QPainter &p, const THistoryGeometry &g, const T
         p.restore();
         p.save();
         p.setRenderHint(QPainter::Antialiasing, false);
-
-        p.setPen(QPen(HistoryColors::Grid, 0));
-        p.drawRect(s.plot.adjusted(0, 0, -1, -1));
     }
+    p.restore();
+}
+
+void THistoryPainter::PaintBorders(QPainter &p, const THistoryGeometry &g)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(HistoryColors::Grid, 0));
+    for (const THistoryStrip &s : g.strip)
+        p.drawRect(s.plot.adjusted(0, 0, -1, -1));
     p.restore();
 }
 
@@ -307,8 +315,6 @@ void THistoryPainter::PaintTitles(QPainter &p, const THistoryGeometry &g, const 
     static constexpr uint8_t kRx[2] = {TLevelSample::kRxA, TLevelSample::kRxB};
     static constexpr uint8_t kPtt[2] = {TLevelSample::kPttA, TLevelSample::kPttB};
     // The marks' texts never change: laid out once (again only if the font changes).
-    fRxMark.setTextFormat(Qt::PlainText);
-    fPttMark.setTextFormat(Qt::PlainText);
     // Where drawText would put a line centred in box (the painter's font lays them out).
     const auto centred = [&](const QRect &box, const QStaticText &text) {
         p.drawStaticText(

@@ -86,10 +86,12 @@ public:
                const THistoryRange &range, const QRect &exposed = QRect());
 
     // Its parts, for a view that keeps the plots in a picture of its own and draws the rest
-    // around it. Paint draws all four; none of them overlaps another.
+    // around it. Paint draws them all; none overlaps another but the borders.
     // The plots and their PTT lanes (backgrounds, grid, shading, events, threshold, trace).
     void PaintPlots(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
                     const THistoryRange &range, const QRect &exposed = QRect());
+    // The plots' borders, over what PaintPlots drew.
+    void PaintBorders(QPainter &p, const THistoryGeometry &g);
     // The level and PTT labels left of the strips.
     void PaintLabels(QPainter &p, const THistoryGeometry &g);
     // The line of current values above each strip.

@@ -116,6 +116,19 @@ void THistoryChart::changeEvent(QEvent *event)
         Invalidate();
 }
 
+template <typename TPiece>
+void THistoryChart::ForPieces(const THistoryGeometry &g, int x0, int x1, TPiece piece) const
+{
+    const int left = g.strip[0].plot.left();
+    const int w = g.strip[0].plot.width();
+    for (int c = x0 - left; c < x1 - left;) {
+        const int at = (c + fRingOffset) % w;
+        const int n = std::min(x1 - left - c, w - at);
+        piece(left + c, left + c + n, at - c);
+        c += n;
+    }
+}
+
 void THistoryChart::UpdatePlots(const THistoryGeometry &g)
 {
     const qreal dpr = devicePixelRatioF();
@@ -142,15 +155,14 @@ void THistoryChart::UpdatePlots(const THistoryGeometry &g)
     QRect stale[2];
     int n = 0;
     if (whole) {
+        fRingOffset = 0;
         stale[n++] = strips;
     } else {
         if (shift > 0) {
-            const int d = int(dpr);
-            fPlots.scroll(-shift * d, 0,
-                          QRect(strips.left() * d, strips.top() * d, strips.width() * d,
-                                strips.height() * d));
-            // The left edge: the plots' border, and the first columns, which join no column
-            // before them.
+            // Nothing is moved: the columns that left the view on the left are where those
+            // that came into view on the right go.
+            fRingOffset = (fRingOffset + shift) % w;
+            // The left edge: the first columns, which join no column before them.
             stale[n++] = QRect(strips.left(), strips.top(), 3, strips.height());
         }
         if (shift > 0 || fPlotsChanges != fRec.Changes()) {
@@ -168,10 +180,16 @@ void THistoryChart::UpdatePlots(const THistoryGeometry &g)
             gaps -= s.ptt;
         }
         for (int i = 0; i < n; ++i) {
-            p.setClipRect(stale[i]);
-            for (const QRect &r : gaps &stale[i])
-                p.fillRect(r, palette().window());
-            fPainter.PaintPlots(p, g, fRec, shown, stale[i]);
+            ForPieces(g, stale[i].left(), stale[i].right() + 1, [&](int x0, int x1, int dx) {
+                const QRect piece(x0, strips.top(), x1 - x0, strips.height());
+                p.save();
+                p.translate(dx, 0);
+                p.setClipRect(piece);
+                for (const QRect &r : gaps &piece)
+                    p.fillRect(r, palette().window());
+                fPainter.PaintPlots(p, g, fRec, shown, piece);
+                p.restore();
+            });
         }
     }
     fPlotsValid = true;
@@ -193,13 +211,20 @@ void THistoryChart::paintEvent(QPaintEvent *event)
     const QRegion &exposed = event->region();
     const QRect strips = Strips(g);
     const qreal dpr = fPlots.devicePixelRatio();
-    for (const QRect &r : exposed &strips)
-        p.drawPixmap(QPointF(r.topLeft()), fPlots,
-                     QRectF(r.x() * dpr, r.y() * dpr, r.width() * dpr, r.height() * dpr));
+    for (const QRect &r : exposed &strips) {
+        ForPieces(g, r.left(), r.right() + 1, [&](int x0, int x1, int dx) {
+            p.drawPixmap(QPointF(x0, r.y()), fPlots,
+                         QRectF((x0 + dx) * dpr, r.y() * dpr, (x1 - x0) * dpr, r.height() * dpr));
+        });
+    }
+    // The borders are not in the kept picture, whose columns move under them.
+    if (exposed.intersects(strips))
+        fPainter.PaintBorders(p, g);
     for (const QRect &r : exposed - strips)
         p.fillRect(r, palette().window());
     // What lies around the plots, where it is exposed.
-    if (exposed.intersects(QRect(0, 0, strips.left(), height())))
+    // (The time axis's row, which every move of the picture repaints, is not theirs.)
+    if (exposed.intersects(QRect(0, 0, strips.left(), g.timeAxis.top())))
         fPainter.PaintLabels(p, g);
     if (exposed.intersects(g.strip[0].title) || exposed.intersects(g.strip[1].title))
         fPainter.PaintTitles(p, g, fRec);

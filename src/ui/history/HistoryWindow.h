@@ -59,16 +59,23 @@ private:
     // Where reports since the plots were last drawn may have changed them: from the newest
     // sample then (a new one cuts its hold) to the right end.
     int StaleFromX(const THistoryGeometry &g) const;
-    // Brings the kept picture to Shown(): scrolls it, draws what is new.
+    // Brings the kept picture to Shown(): moves its ring on, draws what is new.
     void UpdatePlots(const THistoryGeometry &g);
+    // The chart's columns x0 to x1 (exclusive) as they lie in the kept picture: piece(x0, x1,
+    // dx) for each run of them that lies in one stretch there, at x + dx.
+    template <typename TPiece>
+    void ForPieces(const THistoryGeometry &g, int x0, int x1, TPiece piece) const;
 
     const TLevelRecorder &fRec;
     THistoryRange fRange;
     double fShownEnd = 0;
     uint64_t fShownChanges = ~uint64_t(0);
     THistoryPainter fPainter;
-    // The kept picture, in the chart's coordinates; only Strips() of it is used.
+    // The kept picture, in the chart's coordinates; only Strips() of it is used, and that as a
+    // ring: the plots' column x lies at left + (x - left + fRingOffset) % width there, so that
+    // moving the picture on moves no pixel (a scroll would copy all of them at every refresh).
     QPixmap fPlots;
+    int fRingOffset = 0;
     bool fPlotsValid = false;
     double fPlotsEnd = 0; // Shown().endMs when they were drawn
     int64_t fPlotsSpan = 0;
