@@ -327,7 +327,10 @@ void THistoryPainter::PaintTitles(QPainter &p, const THistoryGeometry &g, const 
         // Title: the current values, and the detection and PTT state as two marks.
         const TLevelSample &now = rec.Latest();
         p.setPen(HistoryColors::Text);
-        p.drawText(s.title, Qt::AlignLeft | Qt::AlignVCenter,
+        // At the baseline drawText(rect, AlignLeft | AlignVCenter) would take, without the
+        // layout into lines that a rectangle asks for: it changes with every report.
+        p.drawText(QPointF(s.title.left(),
+                           s.title.top() + (s.title.height() - fm.height()) / 2.0 + fm.ascent()),
                    HistoryTitle(r, now, rec.HasReport()));
         const bool rx = rec.HasReport() && (now.flags & kRx[r]);
         const bool ptt = rec.HasReport() && (now.flags & kPtt[r]);
