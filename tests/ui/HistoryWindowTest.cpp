@@ -251,8 +251,9 @@ TEST_F(LevelHistory, AtALongSpanANewReportRepaintsOnlyTheCurrentValuesAndTheRigh
 
 TEST_F(LevelHistory, FollowingAFloodOfReportsShowsWhatAWholeDrawingShows)
 {
-    // The chart scrolls its kept picture and draws only the columns that came into view or
-    // that later reports changed; what the window shows must be what drawing it whole shows.
+    // The chart repaints only what each refresh changed (the strips when the picture moves,
+    // else the titles and the columns that later reports changed); what the window shows
+    // must be what drawing it whole shows.
     // Reports 23 ms apart (some thinned together), refreshes at an uneven pace, so that the
     // picture moves by uneven numbers of pixels and reports land on both sides of its end.
     form->mnLevelHistoryClick();
@@ -287,8 +288,7 @@ TEST_F(LevelHistory, FollowingAFloodOfReportsShowsWhatAWholeDrawingShows)
     w->Refresh();
     QCoreApplication::processEvents();
     const QImage followed = shown();
-    w->Chart->Invalidate();
-    w->Chart->repaint();
+    w->Chart->repaint(); // all of it, from the history
     const QImage whole = shown();
     ASSERT_EQ(followed.size(), whole.size());
     // Each picture folds the samples into columns from its own end, so where a sample's edge

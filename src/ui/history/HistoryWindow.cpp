@@ -52,11 +52,11 @@ QRect THistoryChart::Strips(const THistoryGeometry &g)
 int THistoryChart::StaleFromX(const THistoryGeometry &g) const
 {
     const QRect &plot = g.strip[0].plot;
-    if (!fPlotsValid)
+    if (!fPainted)
         return plot.left();
     // Three pixels before: the trace's bars reach a pixel to the left, and join the column
     // before.
-    const int x = int(std::floor(g.TimeX(Shown(), fPlotsStaleFrom))) - 3;
+    const int x = int(std::floor(g.TimeX(Shown(), fStaleFrom))) - 3;
     return std::clamp(x, plot.left(), plot.right());
 }
 
@@ -72,15 +72,14 @@ void THistoryChart::SetRange(const THistoryRange &range)
     const QRect strips = Strips(g);
     if (jump) {
         fShownEnd = double(range.endMs);
-        fPlotsValid = false;
         update();
     } else if (ahead >= msPerPx) {
         // Less than a pixel's worth of time changes nothing on the chart: the picture moves
-        // by whole pixels, and the rest waits for the next refresh.
+        // by whole pixels, and the rest waits for the next refresh. The labels left of the
+        // strips stay.
         fShownEnd += std::floor(ahead / msPerPx) * msPerPx;
         QRegion moved(strips);
         moved += g.strip[0].title;
-        moved += g.strip[1].title;
         moved += QRect(0, g.timeAxis.top(), width(), height() - g.timeAxis.top());
         update(moved);
     } else if (changes != fShownChanges) {
@@ -95,135 +94,46 @@ void THistoryChart::SetRange(const THistoryRange &range)
     fShownChanges = changes;
 }
 
-void THistoryChart::Invalidate()
-{
-    fPlotsValid = false;
-    update();
-}
-
 void THistoryChart::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // Another width is another scale of time: drawn anew, at the asked end.
     fShownEnd = double(fRange.endMs);
-    fPlotsValid = false;
-}
-
-void THistoryChart::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
-        Invalidate();
-}
-
-template <typename TPiece>
-void THistoryChart::ForPieces(const THistoryGeometry &g, int x0, int x1, TPiece piece) const
-{
-    const int left = g.strip[0].plot.left();
-    const int w = g.strip[0].plot.width();
-    for (int c = x0 - left; c < x1 - left;) {
-        const int at = (c + fRingOffset) % w;
-        const int n = std::min(x1 - left - c, w - at);
-        piece(left + c, left + c + n, at - c);
-        c += n;
-    }
-}
-
-void THistoryChart::UpdatePlots(const THistoryGeometry &g)
-{
-    const qreal dpr = devicePixelRatioF();
-    const QSize pixels(int(std::ceil(width() * dpr)), int(std::ceil(height() * dpr)));
-    if (fPlots.size() != pixels || fPlots.devicePixelRatio() != dpr) {
-        fPlots = QPixmap(pixels);
-        fPlots.setDevicePixelRatio(dpr);
-        fPlotsValid = false;
-    }
-    const THistoryRange shown = Shown();
-    const QRect strips = Strips(g);
-    const int w = g.strip[0].plot.width();
-    const double msPerPx = double(shown.spanMs) / w;
-    // A cleared history starts its count anew: drawn whole.
-    bool whole = !fPlotsValid || fPlotsSpan != shown.spanMs || fRec.ReportCount() < fPlotsReports;
-    int shift = 0;
-    if (!whole) {
-        shift = int(std::lround((fShownEnd - fPlotsEnd) / msPerPx));
-        // Back in time, a whole width on, or a scale that would put the shift between device
-        // pixels (1.5 at 144 dpi): drawn whole.
-        if (shift < 0 || shift >= w || (shift > 0 && dpr != std::floor(dpr)))
-            whole = true;
-    }
-    QRect stale[2];
-    int n = 0;
-    if (whole) {
-        fRingOffset = 0;
-        stale[n++] = strips;
-    } else {
-        if (shift > 0) {
-            // Nothing is moved: the columns that left the view on the left are where those
-            // that came into view on the right go.
-            fRingOffset = (fRingOffset + shift) % w;
-            // The left edge: the first columns, which join no column before them.
-            stale[n++] = QRect(strips.left(), strips.top(), 3, strips.height());
-        }
-        if (shift > 0 || fPlotsChanges != fRec.Changes()) {
-            // The columns that came into view, and those the reports since changed.
-            const int x = StaleFromX(g);
-            stale[n++] = QRect(x, strips.top(), strips.right() + 1 - x, strips.height());
-        }
-    }
-    if (n > 0) {
-        QPainter p(&fPlots);
-        // Between each plot and its lane, and between the strips: the window's colour.
-        QRegion gaps(strips);
-        for (const THistoryStrip &s : g.strip) {
-            gaps -= s.plot;
-            gaps -= s.ptt;
-        }
-        for (int i = 0; i < n; ++i) {
-            ForPieces(g, stale[i].left(), stale[i].right() + 1, [&](int x0, int x1, int dx) {
-                const QRect piece(x0, strips.top(), x1 - x0, strips.height());
-                p.save();
-                p.translate(dx, 0);
-                p.setClipRect(piece);
-                for (const QRect &r : gaps &piece)
-                    p.fillRect(r, palette().window());
-                fPainter.PaintPlots(p, g, fRec, shown, piece);
-                p.restore();
-            });
-        }
-    }
-    fPlotsValid = true;
-    fPlotsEnd = fShownEnd;
-    fPlotsSpan = shown.spanMs;
-    fPlotsChanges = fRec.Changes();
-    fPlotsReports = fRec.ReportCount();
-    // Later reports come at or after the picture's end (the clock runs on), and may change
-    // the newest sample before it (thinned into it, or its hold cut short).
-    fPlotsStaleFrom = fRec.Empty() ? shown.endMs : std::min(fRec.Newest().monoMs, shown.endMs);
 }
 
 void THistoryChart::paintEvent(QPaintEvent *event)
 {
     ++fPaints;
     const THistoryGeometry g = LayoutHistoryChart(width(), height());
-    UpdatePlots(g);
     QPainter p(this);
     const QRegion &exposed = event->region();
     const QRect strips = Strips(g);
-    const qreal dpr = fPlots.devicePixelRatio();
-    for (const QRect &r : exposed &strips) {
-        ForPieces(g, r.left(), r.right() + 1, [&](int x0, int x1, int dx) {
-            p.drawPixmap(QPointF(x0, r.y()), fPlots,
-                         QRectF((x0 + dx) * dpr, r.y() * dpr, (x1 - x0) * dpr, r.height() * dpr));
-        });
-    }
-    // The borders are not in the kept picture, whose columns move under them.
-    if (exposed.intersects(strips))
+    const QRegion shownStrips = exposed.intersected(strips);
+    if (!shownStrips.isEmpty()) {
+        // One rectangle as the clip (a move's region is strips, title and axis): Qt fills
+        // against a clip of several rectangles span by span.
+        const QRect box = shownStrips.boundingRect();
+        p.setClipRect(box);
+        // Between each plot and its lane, and between the strips: the window's colour.
+        QRegion gaps(box);
+        for (const THistoryStrip &s : g.strip) {
+            gaps -= s.plot;
+            gaps -= s.ptt;
+        }
+        for (const QRect &r : gaps)
+            p.fillRect(r, palette().window());
+        fPainter.PaintPlots(p, g, fRec, Shown(), box);
         fPainter.PaintBorders(p, g);
+        p.setClipping(false);
+        // Later reports come at or after the picture's end (the clock runs on), and may change
+        // the newest sample before it (thinned into it, or its hold cut short).
+        fStaleFrom = fRec.Empty() ? Shown().endMs : std::min(fRec.Newest().monoMs, Shown().endMs);
+        fPainted = true;
+    }
     for (const QRect &r : exposed - strips)
         p.fillRect(r, palette().window());
-    // What lies around the plots, where it is exposed.
-    // (The time axis's row, which every move of the picture repaints, is not theirs.)
+    // What lies around the plots, where it is exposed: the labels are drawn only when the
+    // window shows them anew, and each time text is laid out once (HistoryChart.h).
     if (exposed.intersects(QRect(0, 0, strips.left(), g.timeAxis.top())))
         fPainter.PaintLabels(p, g);
     if (exposed.intersects(g.strip[0].title) || exposed.intersects(g.strip[1].title))

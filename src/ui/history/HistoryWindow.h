@@ -13,7 +13,6 @@
 #include "ui/UserSeam.h"
 #include "ui/history/HistoryChart.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 #include <cstdint>
@@ -27,61 +26,41 @@ class QTimer;
 // The chart widget: paints the strips for the window's range.
 //
 // At the flood the window refreshes five times a second, so a refresh must cost little beside
-// the main window's own work. The plots and lanes are kept in a picture of their own: when
-// the range moves on, the picture is scrolled by whole pixels and only the columns that came
-// into view, and those that reports since the last picture changed, are drawn; the labels
-// around the plots are drawn only when the window exposes them. The shown end therefore
-// follows the asked one in whole pixels' worth of time.
+// the main window's own work. A refresh repaints only what changed: when the range moves on
+// by a pixel or more, the strips, the titles and the time axis (the labels left of the strips
+// stay); else only the titles and the columns at the right end that new reports changed. The
+// shown end follows the asked one in whole pixels' worth of time.
 class THistoryChart : public QWidget
 {
 public:
     THistoryChart(const TLevelRecorder &rec, QWidget *parent);
-    // Shows range, and repaints what that changes: the strips when the picture moves by a
-    // pixel or more, else only the current values and the newest columns at the right end
-    // (nothing when no report came).
+    // Shows range, and repaints what that changes (see above; nothing when no report came and
+    // the picture did not move).
     void SetRange(const THistoryRange &range);
     // The range as asked.
     const THistoryRange &Range() const { return fRange; }
     int Paints() const { return fPaints; }
-    // Drops the kept picture of the plots: the next paint draws them whole.
-    void Invalidate();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     // The range the picture shows: the asked one, its end held to whole pixels.
     THistoryRange Shown() const;
-    // The plots and lanes of both strips, the gaps between each plot and its lane included.
+    // The plots and lanes of both strips, the gaps between them included.
     static QRect Strips(const THistoryGeometry &g);
-    // Where reports since the plots were last drawn may have changed them: from the newest
+    // Where reports since the strips were last painted may have changed them: from the newest
     // sample then (a new one cuts its hold) to the right end.
     int StaleFromX(const THistoryGeometry &g) const;
-    // Brings the kept picture to Shown(): moves its ring on, draws what is new.
-    void UpdatePlots(const THistoryGeometry &g);
-    // The chart's columns x0 to x1 (exclusive) as they lie in the kept picture: piece(x0, x1,
-    // dx) for each run of them that lies in one stretch there, at x + dx.
-    template <typename TPiece>
-    void ForPieces(const THistoryGeometry &g, int x0, int x1, TPiece piece) const;
 
     const TLevelRecorder &fRec;
     THistoryRange fRange;
     double fShownEnd = 0;
     uint64_t fShownChanges = ~uint64_t(0);
     THistoryPainter fPainter;
-    // The kept picture, in the chart's coordinates; only Strips() of it is used, and that as a
-    // ring: the plots' column x lies at left + (x - left + fRingOffset) % width there, so that
-    // moving the picture on moves no pixel (a scroll would copy all of them at every refresh).
-    QPixmap fPlots;
-    int fRingOffset = 0;
-    bool fPlotsValid = false;
-    double fPlotsEnd = 0; // Shown().endMs when they were drawn
-    int64_t fPlotsSpan = 0;
-    int64_t fPlotsStaleFrom = 0; // the time from which later reports may change them
-    uint64_t fPlotsChanges = 0;  // fRec.Changes() then
-    uint64_t fPlotsReports = 0;  // fRec.ReportCount() then (a cleared history counts anew)
+    bool fPainted = false;
+    int64_t fStaleFrom = 0; // the time from which later reports may change the painted strips
     int fPaints = 0;
 };
 
