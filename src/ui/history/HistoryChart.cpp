@@ -285,8 +285,16 @@ void THistoryPainter::PaintBorders(QPainter &p, const THistoryGeometry &g)
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(QPen(HistoryColors::Grid, 0));
-    for (const THistoryStrip &s : g.strip)
-        p.drawRect(s.plot.adjusted(0, 0, -1, -1));
+    // Four lines: the same pixels as drawRect, which strokes the outline as a path, at a
+    // fraction of the cost.
+    for (const THistoryStrip &s : g.strip) {
+        const QRect &r = s.plot;
+        const QLine sides[] = {{r.left(), r.top(), r.right(), r.top()},
+                               {r.right(), r.top(), r.right(), r.bottom()},
+                               {r.right(), r.bottom(), r.left(), r.bottom()},
+                               {r.left(), r.bottom(), r.left(), r.top()}};
+        p.drawLines(sides, 4);
+    }
     p.restore();
 }
 
