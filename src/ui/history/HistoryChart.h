@@ -85,8 +85,8 @@ public:
     void Paint(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
                const THistoryRange &range, const QRect &exposed = QRect());
 
-    // Its parts, for a view that keeps the plots in a picture of its own and draws the rest
-    // around it. Paint draws them all; none overlaps another but the borders.
+    // Its parts, for a view that repaints only those that changed. Paint draws them all; none
+    // overlaps another but the borders, drawn over the plots.
     // The plots and their PTT lanes (backgrounds, grid, shading, events, threshold, trace).
     void PaintPlots(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
                     const THistoryRange &range, const QRect &exposed = QRect());
