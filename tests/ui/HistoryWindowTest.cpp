@@ -21,6 +21,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -246,6 +247,68 @@ TEST_F(LevelHistory, AtALongSpanANewReportRepaintsOnlyTheCurrentValuesAndTheRigh
     w->Refresh();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !regions.painted.isEmpty(); }, 2000));
     EXPECT_TRUE(regions.painted.contains(g.strip[0].plot.center()));
+}
+
+TEST_F(LevelHistory, FollowingAFloodOfReportsShowsWhatAWholeDrawingShows)
+{
+    // The chart repaints only what each refresh changed (the strips when the picture moves,
+    // else the titles and the columns that later reports changed); what the window shows
+    // must be what drawing it whole shows.
+    // Reports 23 ms apart (some thinned together), refreshes at an uneven pace, so that the
+    // picture moves by uneven numbers of pixels and reports land on both sides of its end.
+    form->mnLevelHistoryClick();
+    THistoryWindow *w = form->HistoryWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->SetSpan(10000);
+    const auto shown = [&] {
+        QImage all = w->screen()->grabWindow(w->winId()).toImage();
+        const qreal dpr = all.devicePixelRatio();
+        const QRect chart(w->Chart->mapTo(w, QPoint(0, 0)), w->Chart->size());
+        return all.copy(QRect((chart.topLeft() * dpr), chart.size() * dpr));
+    };
+    for (int i = 0; i < 700; ++i) {
+        now += 23ms;
+        // Level A climbs and falls, B in steps; reception and PTT switch now and then.
+        const int a = 20 + (i * 97) % 3000;
+        const int b = 10 + (i / 40) * 150;
+        form->ReceiveBytes(QStringLiteral("2,%1,%2,%3,%4,%5,%6\r")
+                               .arg(a)
+                               .arg(b)
+                               .arg(int(i / 60 % 2))
+                               .arg(int(i / 90 % 2))
+                               .arg(int(i / 70 % 2))
+                               .arg(int(i / 110 % 2))
+                               .toLatin1());
+        if (i % (7 + i % 5) == 0) {
+            const int paints = w->Chart->Paints();
+            w->Refresh();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w->Chart->Paints() > paints; }, 2000));
+        }
+    }
+    w->Refresh();
+    QCoreApplication::processEvents();
+    const QImage followed = shown();
+    w->Chart->repaint(); // all of it, from the history
+    const QImage whole = shown();
+    ASSERT_EQ(followed.size(), whole.size());
+    // Each picture folds the samples into columns from its own end, so where a sample's edge
+    // falls on a column's edge it may stand a pixel to one side or the other; nothing else may
+    // differ: a pixel of the followed picture is the whole picture's, or its neighbour's.
+    int differ = 0;
+    int offByMore = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            const QRgb c = followed.pixel(x, y);
+            if (c == whole.pixel(x, y))
+                continue;
+            ++differ;
+            const bool beside = (x > 0 && c == whole.pixel(x - 1, y)) ||
+                                (x + 1 < whole.width() && c == whole.pixel(x + 1, y));
+            offByMore += !beside;
+        }
+    }
+    EXPECT_EQ(offByMore, 0);
+    EXPECT_LT(differ, whole.width() * whole.height() / 500) << "more than edges differ";
 }
 
 TEST_F(LevelHistory, PausesScrollsBackAndExportsTheShownSpan)

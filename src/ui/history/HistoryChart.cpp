@@ -105,6 +105,16 @@ int THistoryPainter::LevelY(const THistoryGeometry &g, int r, int32_t level)
 void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
                             const THistoryRange &range, const QRect &exposed)
 {
+    PaintPlots(p, g, rec, range, exposed);
+    PaintBorders(p, g);
+    PaintLabels(p, g);
+    PaintTitles(p, g, rec);
+    PaintTimeAxis(p, g, rec, range);
+}
+
+void THistoryPainter::PaintPlots(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
+                                 const THistoryRange &range, const QRect &exposed)
+{
     const int width = g.strip[0].plot.width();
     const int left = g.strip[0].plot.left();
     fColumns.assign(size_t(width), TColumn{{0, 0}, {0, 0}, {0, 0}, {0, 0}, 0, false});
@@ -167,7 +177,6 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
 
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
-    const QFontMetrics fm(p.font());
     static constexpr uint8_t kRx[2] = {TLevelSample::kRxA, TLevelSample::kRxB};
     static constexpr uint8_t kPtt[2] = {TLevelSample::kPttA, TLevelSample::kPttB};
 
@@ -198,14 +207,6 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
             const int y = g.LevelY(r, level);
             p.drawLine(s.plot.left(), y, s.plot.right(), y);
         }
-        p.setPen(HistoryColors::Text);
-        for (const int32_t level : kGridLevels) {
-            const int y = g.LevelY(r, level);
-            p.drawText(QRect(0, y - fm.height() / 2, kLeft - 4, fm.height()),
-                       Qt::AlignRight | Qt::AlignVCenter, QString::number(level));
-        }
-        p.drawText(QRect(0, s.ptt.top() - 2, kLeft - 4, s.ptt.height() + 4),
-                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("PTT"));
 
         // PTT lane.
         p.fillRect(s.ptt, HistoryColors::PttLane);
@@ -220,7 +221,7 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
             p.drawLine(x, s.plot.top(), x, s.ptt.bottom());
 
         // Threshold and trace stay inside the plot, whatever the pen's width.
-        p.setClipRect(s.plot);
+        p.setClipRect(s.plot, Qt::IntersectClip);
         // Threshold: one line per run of columns at the same height.
         p.setPen(QPen(HistoryColors::Threshold, 2, Qt::SolidLine, Qt::FlatCap));
         {
@@ -271,15 +272,73 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
         p.setBrush(HistoryColors::Level);
         p.drawRects(fTrace.data(), int(fTrace.size()));
         p.setBrush(Qt::NoBrush);
-        p.setClipping(false);
+        // Back to the clip the caller gave (if any).
+        p.restore();
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+    }
+    p.restore();
+}
 
-        p.setPen(QPen(HistoryColors::Grid, 0));
-        p.drawRect(s.plot.adjusted(0, 0, -1, -1));
+void THistoryPainter::PaintBorders(QPainter &p, const THistoryGeometry &g)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setPen(QPen(HistoryColors::Grid, 0));
+    // Four lines: the same pixels as drawRect, which strokes the outline as a path, at a
+    // fraction of the cost.
+    for (const THistoryStrip &s : g.strip) {
+        const QRect &r = s.plot;
+        const QLine sides[] = {{r.left(), r.top(), r.right(), r.top()},
+                               {r.right(), r.top(), r.right(), r.bottom()},
+                               {r.right(), r.bottom(), r.left(), r.bottom()},
+                               {r.left(), r.bottom(), r.left(), r.top()}};
+        p.drawLines(sides, 4);
+    }
+    p.restore();
+}
 
+void THistoryPainter::PaintLabels(QPainter &p, const THistoryGeometry &g)
+{
+    p.save();
+    const QFontMetrics fm(p.font());
+    p.setPen(HistoryColors::Text);
+    for (int r = 0; r < 2; ++r) {
+        const THistoryStrip &s = g.strip[r];
+        for (const int32_t level : kGridLevels) {
+            const int y = g.LevelY(r, level);
+            p.drawText(QRect(0, y - fm.height() / 2, kLeft - 4, fm.height()),
+                       Qt::AlignRight | Qt::AlignVCenter, QString::number(level));
+        }
+        p.drawText(QRect(0, s.ptt.top() - 2, kLeft - 4, s.ptt.height() + 4),
+                   Qt::AlignRight | Qt::AlignVCenter, QStringLiteral("PTT"));
+    }
+    p.restore();
+}
+
+void THistoryPainter::PaintTitles(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec)
+{
+    p.save();
+    const QFontMetrics fm(p.font());
+    static constexpr uint8_t kRx[2] = {TLevelSample::kRxA, TLevelSample::kRxB};
+    static constexpr uint8_t kPtt[2] = {TLevelSample::kPttA, TLevelSample::kPttB};
+    // The marks' texts never change: laid out once (again only if the font changes).
+    // Where drawText would put a line centred in box (the painter's font lays them out).
+    const auto centred = [&](const QRect &box, const QStaticText &text) {
+        p.drawStaticText(
+            QPointF(box.left() + (box.width() - fm.horizontalAdvance(text.text())) / 2.0,
+                    box.top() + (box.height() - fm.height()) / 2.0),
+            text);
+    };
+    for (int r = 0; r < 2; ++r) {
+        const THistoryStrip &s = g.strip[r];
         // Title: the current values, and the detection and PTT state as two marks.
         const TLevelSample &now = rec.Latest();
         p.setPen(HistoryColors::Text);
-        p.drawText(s.title, Qt::AlignLeft | Qt::AlignVCenter,
+        // At the baseline drawText(rect, AlignLeft | AlignVCenter) would take, without the
+        // layout into lines that a rectangle asks for: it changes with every report.
+        p.drawText(QPointF(s.title.left(),
+                           s.title.top() + (s.title.height() - fm.height()) / 2.0 + fm.ascent()),
                    HistoryTitle(r, now, rec.HasReport()));
         const bool rx = rec.HasReport() && (now.flags & kRx[r]);
         const bool ptt = rec.HasReport() && (now.flags & kPtt[r]);
@@ -290,36 +349,58 @@ void THistoryPainter::Paint(QPainter &p, const THistoryGeometry &g, const TLevel
         p.fillRect(rxMark, rx ? HistoryColors::RxOn : HistoryColors::PttLane);
         p.fillRect(pttMark, ptt ? HistoryColors::Ptt : HistoryColors::PttLane);
         p.setPen(rx ? HistoryColors::Background : HistoryColors::Event);
-        p.drawText(rxMark, Qt::AlignCenter, QStringLiteral("RX"));
+        centred(rxMark, fRxMark);
         p.setPen(ptt ? HistoryColors::Background : HistoryColors::Event);
-        p.drawText(pttMark, Qt::AlignCenter, QStringLiteral("PTT"));
+        centred(pttMark, fPttMark);
     }
+    p.restore();
+}
 
+void THistoryPainter::PaintTimeAxis(QPainter &p, const THistoryGeometry &g,
+                                    const TLevelRecorder &rec, const THistoryRange &range)
+{
     // Time axis: wall-clock ticks at a round step, about six across.
+    if (rec.Empty())
+        return;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.setPen(HistoryColors::Text);
-    if (!rec.Empty()) {
-        const int64_t offset = rec.Newest().wallMs - rec.Newest().monoMs;
-        static constexpr int64_t kSteps[] = {1000,  2000,  5000,   10000,  15000,
-                                             30000, 60000, 120000, 300000, 600000};
-        int64_t step = kSteps[std::size(kSteps) - 1];
-        for (const int64_t candidate : kSteps) {
-            if (range.spanMs / candidate <= 6) {
-                step = candidate;
-                break;
-            }
-        }
-        const int64_t wallStart = range.StartMs() + offset;
-        for (int64_t t = (wallStart / step + 1) * step; t <= range.endMs + offset; t += step) {
-            const int x = int(std::lround(g.TimeX(range, t - offset)));
-            p.drawLine(x, g.timeAxis.top(), x, g.timeAxis.top() + 3);
-            const QString label = QDateTime::fromMSecsSinceEpoch(t).toLocalTime().toString(
-                QStringLiteral("HH:mm:ss"));
-            const int lw = fm.horizontalAdvance(label) + 4;
-            // Centred under its tick, but never beyond the chart's right edge.
-            const int lx = std::min(x - lw / 2, g.timeAxis.right() + kRight - lw);
-            p.drawText(QRect(lx, g.timeAxis.top() + 3, lw, fm.height()), Qt::AlignCenter, label);
+    const QFontMetrics fm(p.font());
+    for (TTimeLabel &label : fTimeLabels)
+        label.used = false;
+    const int64_t offset = rec.Newest().wallMs - rec.Newest().monoMs;
+    static constexpr int64_t kSteps[] = {1000,  2000,  5000,   10000,  15000,
+                                         30000, 60000, 120000, 300000, 600000};
+    int64_t step = kSteps[std::size(kSteps) - 1];
+    for (const int64_t candidate : kSteps) {
+        if (range.spanMs / candidate <= 6) {
+            step = candidate;
+            break;
         }
     }
+    const int64_t wallStart = range.StartMs() + offset;
+    for (int64_t t = (wallStart / step + 1) * step; t <= range.endMs + offset; t += step) {
+        const int x = int(std::lround(g.TimeX(range, t - offset)));
+        p.drawLine(x, g.timeAxis.top(), x, g.timeAxis.top() + 3);
+        // Each label is formatted and laid out once, when its tick comes into view.
+        auto it = std::find_if(fTimeLabels.begin(), fTimeLabels.end(),
+                               [t](const TTimeLabel &l) { return l.wallMs == t; });
+        if (it == fTimeLabels.end()) {
+            const QString text = QDateTime::fromMSecsSinceEpoch(t).toLocalTime().toString(
+                QStringLiteral("HH:mm:ss"));
+            QStaticText staticText(text);
+            staticText.setTextFormat(Qt::PlainText);
+            fTimeLabels.push_back(TTimeLabel{t, staticText, fm.horizontalAdvance(text), false});
+            it = fTimeLabels.end() - 1;
+        }
+        it->used = true;
+        const int lw = it->width + 4;
+        // Centred under its tick, but never beyond the chart's right edge.
+        const int lx = std::min(x - lw / 2, g.timeAxis.right() + kRight - lw);
+        p.drawStaticText(QPointF(lx + 2, g.timeAxis.top() + 3), it->text);
+    }
+    // Labels that left the view are dropped.
+    std::erase_if(fTimeLabels, [](const TTimeLabel &l) { return !l.used; });
     p.restore();
 }
 

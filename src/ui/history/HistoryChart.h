@@ -16,6 +16,7 @@
 #include <QByteArray>
 #include <QColor>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
 #include <cstdint>
@@ -79,10 +80,25 @@ QString HistoryTitle(int r, const TLevelSample &latest, bool hasReport);
 class THistoryPainter
 {
 public:
-    // exposed: the part of the chart to paint (all of it when null); only the samples under it
-    // are looked at.
+    // The whole chart. exposed: the part of the chart to paint (all of it when null); only the
+    // samples under it are looked at.
     void Paint(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
                const THistoryRange &range, const QRect &exposed = QRect());
+
+    // Its parts, for a view that repaints only those that changed. Paint draws them all; none
+    // overlaps another but the borders, drawn over the plots.
+    // The plots and their PTT lanes (backgrounds, grid, shading, events, threshold, trace).
+    void PaintPlots(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
+                    const THistoryRange &range, const QRect &exposed = QRect());
+    // The plots' borders, over what PaintPlots drew.
+    void PaintBorders(QPainter &p, const THistoryGeometry &g);
+    // The level and PTT labels left of the strips.
+    void PaintLabels(QPainter &p, const THistoryGeometry &g);
+    // The line of current values above each strip.
+    void PaintTitles(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec);
+    // The wall-clock ticks under the strips.
+    void PaintTimeAxis(QPainter &p, const THistoryGeometry &g, const TLevelRecorder &rec,
+                       const THistoryRange &range);
 
 private:
     // Per column of the plot; reused from paint to paint.
@@ -104,6 +120,18 @@ private:
     std::vector<int> fLevelY[2];
     int fLevelYHeight[2] = {-1, -1};
     int fLevelYTop[2] = {-1, -1};
+    // Texts laid out once: the time labels in view (a new one appears once per tick step) and
+    // the marks of the titles.
+    struct TTimeLabel
+    {
+        int64_t wallMs;
+        QStaticText text;
+        int width;
+        bool used;
+    };
+    std::vector<TTimeLabel> fTimeLabels;
+    QStaticText fRxMark{QStringLiteral("RX")};
+    QStaticText fPttMark{QStringLiteral("PTT")};
 };
 
 // The samples of the shown span as CSV (core/LevelCsv.h), times counted from the first.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace {
 
@@ -36,29 +37,109 @@ THistoryChart::THistoryChart(const TLevelRecorder &rec, QWidget *parent)
     setAccessibleName(QStringLiteral("Level history of Radio A and Radio B"));
 }
 
+THistoryRange THistoryChart::Shown() const
+{
+    return THistoryRange{int64_t(std::llround(fShownEnd)), fRange.spanMs};
+}
+
+QRect THistoryChart::Strips(const THistoryGeometry &g)
+{
+    const QRect &first = g.strip[0].plot;
+    return QRect(first.left(), first.top(), first.width(),
+                 g.strip[1].ptt.bottom() - first.top() + 1);
+}
+
+int THistoryChart::StaleFromX(const THistoryGeometry &g) const
+{
+    const QRect &plot = g.strip[0].plot;
+    if (!fPainted)
+        return plot.left();
+    // Three pixels before: the trace's bars reach a pixel to the left, and join the column
+    // before.
+    const int x = int(std::floor(g.TimeX(Shown(), fStaleFrom))) - 3;
+    return std::clamp(x, plot.left(), plot.right());
+}
+
+void THistoryChart::SetRange(const THistoryRange &range)
+{
+    const THistoryGeometry g = LayoutHistoryChart(width(), height());
+    const int w = g.strip[0].plot.width();
+    const double msPerPx = double(range.spanMs) / w;
+    const double ahead = double(range.endMs) - fShownEnd;
+    const bool jump = range.spanMs != fRange.spanMs || ahead < 0 || ahead >= msPerPx * w;
+    fRange = range;
+    const uint64_t changes = fRec.Changes();
+    const QRect strips = Strips(g);
+    if (jump) {
+        fShownEnd = double(range.endMs);
+        update();
+    } else if (ahead >= msPerPx) {
+        // Less than a pixel's worth of time changes nothing on the chart: the picture moves
+        // by whole pixels, and the rest waits for the next refresh. The labels left of the
+        // strips stay.
+        fShownEnd += std::floor(ahead / msPerPx) * msPerPx;
+        QRegion moved(strips);
+        moved += g.strip[0].title;
+        moved += QRect(0, g.timeAxis.top(), width(), height() - g.timeAxis.top());
+        update(moved);
+    } else if (changes != fShownChanges) {
+        // The current values above the strips, and the columns at the right end where reports
+        // that came since the last picture land.
+        QRegion newest(g.strip[0].title);
+        newest += g.strip[1].title;
+        const int x = StaleFromX(g);
+        newest += QRect(x, strips.top(), strips.right() + 1 - x, strips.height());
+        update(newest);
+    }
+    fShownChanges = changes;
+}
+
+void THistoryChart::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Another width is another scale of time: drawn anew, at the asked end.
+    fShownEnd = double(fRange.endMs);
+}
+
 void THistoryChart::paintEvent(QPaintEvent *event)
 {
     ++fPaints;
+    const THistoryGeometry g = LayoutHistoryChart(width(), height());
     QPainter p(this);
-    const THistoryGeometry g = LayoutHistoryChart(width(), height());
-    // The plots fill themselves: the window's colour goes only around them.
-    QRegion around(event->rect());
-    for (const THistoryStrip &s : g.strip)
-        around -= s.plot;
-    for (const QRect &r : around)
-        p.fillRect(r, palette().window());
-    fPainter.Paint(p, g, fRec, fRange, event->rect());
-}
-
-void THistoryChart::UpdateNewest()
-{
-    // The current values above the strips, and the columns at the right end where reports
-    // that came since the last picture land.
-    const THistoryGeometry g = LayoutHistoryChart(width(), height());
-    for (const THistoryStrip &s : g.strip) {
-        update(s.title);
-        update(QRect(s.plot.right() - 2, s.plot.top(), 3, s.ptt.bottom() - s.plot.top() + 1));
+    const QRegion &exposed = event->region();
+    const QRect strips = Strips(g);
+    const QRegion shownStrips = exposed.intersected(strips);
+    if (!shownStrips.isEmpty()) {
+        // One rectangle as the clip (a move's region is strips, title and axis): Qt fills
+        // against a clip of several rectangles span by span.
+        const QRect box = shownStrips.boundingRect();
+        p.setClipRect(box);
+        // Between each plot and its lane, and between the strips: the window's colour.
+        QRegion gaps(box);
+        for (const THistoryStrip &s : g.strip) {
+            gaps -= s.plot;
+            gaps -= s.ptt;
+        }
+        for (const QRect &r : gaps)
+            p.fillRect(r, palette().window());
+        fPainter.PaintPlots(p, g, fRec, Shown(), box);
+        fPainter.PaintBorders(p, g);
+        p.setClipping(false);
+        // Later reports come at or after the picture's end (the clock runs on), and may change
+        // the newest sample before it (thinned into it, or its hold cut short).
+        fStaleFrom = fRec.Empty() ? Shown().endMs : std::min(fRec.Newest().monoMs, Shown().endMs);
+        fPainted = true;
     }
+    for (const QRect &r : exposed - strips)
+        p.fillRect(r, palette().window());
+    // What lies around the plots, where it is exposed: the labels are drawn only when the
+    // window shows them anew, and each time text is laid out once (HistoryChart.h).
+    if (exposed.intersects(QRect(0, 0, strips.left(), g.timeAxis.top())))
+        fPainter.PaintLabels(p, g);
+    if (exposed.intersects(g.strip[0].title) || exposed.intersects(g.strip[1].title))
+        fPainter.PaintTitles(p, g, fRec);
+    if (exposed.intersects(QRect(0, g.timeAxis.top(), width(), height() - g.timeAxis.top())))
+        fPainter.PaintTimeAxis(p, g, fRec, Shown());
 }
 
 THistoryWindow::THistoryWindow(const TLevelRecorder &rec, TClock clock, TUserSeam &seam,
@@ -133,19 +214,7 @@ void THistoryWindow::hideEvent(QHideEvent *event)
 
 void THistoryWindow::SetRange(const THistoryRange &range)
 {
-    const THistoryRange old = Chart->Range();
-    const bool moved = old.spanMs != range.spanMs ||
-                       // Less than a pixel's worth of time changes nothing on the chart.
-                       std::abs(range.endMs - old.endMs) * Chart->width() >= old.spanMs;
-    if (moved) {
-        Chart->SetRange(range);
-        Chart->update();
-    } else if (fShownChanges != fRec.Changes()) {
-        // Time has not moved the picture by a pixel (a long span): what is new is at its
-        // right end, and in the current values.
-        Chart->UpdateNewest();
-    }
-    fShownChanges = fRec.Changes();
+    Chart->SetRange(range);
     UpdateScrollBar();
 }
 

@@ -24,23 +24,43 @@ class QScrollBar;
 class QTimer;
 
 // The chart widget: paints the strips for the window's range.
+//
+// At the flood the window refreshes five times a second, so a refresh must cost little beside
+// the main window's own work. A refresh repaints only what changed: when the range moves on
+// by a pixel or more, the strips, the titles and the time axis (the labels left of the strips
+// stay); else only the titles and the columns at the right end that new reports changed. The
+// shown end follows the asked one in whole pixels' worth of time.
 class THistoryChart : public QWidget
 {
 public:
     THistoryChart(const TLevelRecorder &rec, QWidget *parent);
-    void SetRange(const THistoryRange &range) { fRange = range; }
+    // Shows range, and repaints what that changes (see above; nothing when no report came and
+    // the picture did not move).
+    void SetRange(const THistoryRange &range);
+    // The range as asked.
     const THistoryRange &Range() const { return fRange; }
     int Paints() const { return fPaints; }
-    // Repaints only the current values and the newest columns at the right end.
-    void UpdateNewest();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The range the picture shows: the asked one, its end held to whole pixels.
+    THistoryRange Shown() const;
+    // The plots and lanes of both strips, the gaps between them included.
+    static QRect Strips(const THistoryGeometry &g);
+    // Where reports since the strips were last painted may have changed them: from the newest
+    // sample then (a new one cuts its hold) to the right end.
+    int StaleFromX(const THistoryGeometry &g) const;
+
     const TLevelRecorder &fRec;
     THistoryRange fRange;
+    double fShownEnd = 0;
+    uint64_t fShownChanges = ~uint64_t(0);
     THistoryPainter fPainter;
+    bool fPainted = false;
+    int64_t fStaleFrom = 0; // the time from which later reports may change the painted strips
     int fPaints = 0;
 };
 
@@ -88,6 +108,5 @@ private:
     TUserSeam &fSeam;
     TFileDialogConfig fExportDialog;
     bool fPaused = false;
-    uint64_t fShownChanges = ~uint64_t(0);
     bool fUpdatingScroll = false;
 };
