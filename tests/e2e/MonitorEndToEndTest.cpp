@@ -191,9 +191,10 @@ TEST_F(MonitorEndToEndTest, SigtermAndSigintEndItWithReportsOffAndTheFileComplet
 TEST_F(MonitorEndToEndTest, ASilentUnitIsNotedAndWaitedForOrEndsWithExit3)
 {
     {
-        auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("3")});
+        // Reports for 2 s, silence noted 1.2 s later, then waited through until the end.
+        auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("2")});
         QProcess cli;
-        StartMonitor(cli, {"--duration", "7"});
+        StartMonitor(cli, {"--duration", "5"});
         ASSERT_TRUE(cli.waitForFinished(30000));
         EXPECT_EQ(cli.exitCode(), 0);
         EXPECT_TRUE(QString::fromLocal8Bit(cli.readAllStandardError())
@@ -205,7 +206,7 @@ TEST_F(MonitorEndToEndTest, ASilentUnitIsNotedAndWaitedForOrEndsWithExit3)
         EXPECT_GE(commands.count(QStringLiteral("2,1")), 2);
     }
     {
-        auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("3")});
+        auto sim = StartSim({QStringLiteral("--silent-after"), QStringLiteral("2")});
         QProcess cli;
         StartMonitor(cli, {"--exit-on-silence"});
         ASSERT_TRUE(cli.waitForFinished(30000));
