@@ -210,28 +210,14 @@ void TMerrowMainForm::RepaintAfterReply()
 
 void TMerrowMainForm::HandleReply(const QByteArray &line)
 {
-    // Every field is taken out before a handler runs, so nothing a handler does can change
-    // the fields it was given.
+    // Every field is taken out before the step runs, so nothing a reply does can change the
+    // fields it was given. The event is made here at once, as the named handlers below would
+    // make it, without copying its fields once more on the way: at a flood this is the
+    // receive path's busiest line.
     TWireFields &f = fReplyFields;
-    switch (ClassifyLine(line, f)) {
-    case TReplyKind::None:
-        return;
-    case TReplyKind::Status:
-        StatusReceived(f.Text(1), f.Text(2), f.Text(3), f.Text(4), f.Text(5), f.Text(6));
-        return;
-    case TReplyKind::Param:
-        ParamReceived(f.Text(1), f.Text(2));
-        return;
-    case TReplyKind::Serial:
-        ShowSerialNumber(f.Text(1));
-        return;
-    case TReplyKind::Version:
-        VersionReceived(f.Text(1), f.Text(2));
-        return;
-    case TReplyKind::PeiStatus:
-        PeiStatusReceived(f.Text(1), f.Text(2));
-        return;
-    }
+    const TReplyKind kind = ClassifyLine(line, f);
+    if (kind != TReplyKind::None)
+        StepConversation(ReplyEvent(kind, f));
 }
 
 // The reply handlers pack their fields into the conversation's reply event; the step says
