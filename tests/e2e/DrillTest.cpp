@@ -103,7 +103,7 @@ TEST_F(Drill, RandomBytesAndAnEndlessLineLeaveMemoryBoundedAndTheProgramAnswerin
     for (int round = 0; round < 16; ++round) {
         peer.Write(junk);
         peer.Write(endless); // no line end anywhere in it
-        EXPECT_LE(form->ComPort1InputBuffer().size(), TLineFramer::kMaxLineLength);
+        EXPECT_LE(form->ComPort1InputBuffer().size(), 4096); // the framer's longest line
     }
     ASSERT_TRUE(drained(777));
     const long after = ResidentKb();

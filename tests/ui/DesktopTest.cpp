@@ -246,7 +246,7 @@ TEST_F(Accessibility, SlidersReportTheirValuesInTheUnitOfTheirLabel)
     Face(f.tbGainA)->valueInterface()->setCurrentValue(10.0);
     EXPECT_EQ(f.tbGainA->Position(), 15);
     EXPECT_EQ(f.SettingsData[f.FindSettingIndex(QStringLiteral("GainA"))].value, 15);
-    EXPECT_EQ(f.lbGainA->text(), GainLabelText(15));
+    EXPECT_EQ(f.lbGainA->text(), QStringLiteral("Gain= 10dB"));
 }
 
 TEST_F(Accessibility, NoTextCarriesAControlCharacter)
