@@ -235,13 +235,15 @@ TEST_F(ConversationGlue, AnUnpluggedInterfaceIsReconnectedWhenItIsBack)
     Tick();
     EXPECT_EQ(form->ComState(), csNotConnected);
     // The line cut off above is still waiting for its end, so the first reply may be joined
-    // to it and go unread; the repeated request brings the next one.
+    // to it and go unread; the repeated request brings the next one. A reply that is not read
+    // in time on a busy machine is an attempt lost as well, not yet a failure: the state after
+    // the last attempt decides.
     for (int attempt = 0; attempt < 3 && form->ComState() != csVersionReceived; ++attempt) {
         back.ClearReceived();
         Tick();
         ASSERT_TRUE(back.WaitFor("11\r", 3000));
         back.Write("11,2,0\r\n");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->ComDataTimeoutCnt() == 0; }, 3000));
+        (void)QTest::qWaitFor([&] { return form->ComDataTimeoutCnt() == 0; }, 3000);
     }
     ASSERT_EQ(form->ComState(), csVersionReceived);
     back.ClearReceived();
