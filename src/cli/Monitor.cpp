@@ -7,8 +7,7 @@
 #include "core/LevelCsv.h"
 #include "link/Commands.h"
 #include "link/ConnectionStep.h"
-#include "link/FieldSplitter.h"
-#include "link/WireNumber.h"
+#include "link/Conversation.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -34,23 +33,6 @@ int64_t WallMs()
 
 } // namespace
 
-TLevelReport ReadStatusReport(const TWireFields &f, int32_t detLevelA, int32_t detLevelB)
-{
-    const auto on = [](QByteArrayView field) {
-        return field == QByteArrayView("1");
-    };
-    TLevelReport r;
-    r.levelA = ReadWireInt(f[1], 0);
-    r.levelB = ReadWireInt(f[2], 0);
-    r.rxA = on(f[3]);
-    r.rxB = on(f[4]);
-    r.pttA = on(f[5]);
-    r.pttB = on(f[6]);
-    r.detLevelA = detLevelA;
-    r.detLevelB = detLevelB;
-    return r;
-}
-
 TMonitorLog::TMonitorLog(int32_t detLevelA, int32_t detLevelB)
     : fDetLevelA(detLevelA), fDetLevelB(detLevelB)
 {
@@ -63,12 +45,20 @@ void TMonitorLog::Begin(int64_t originMonoMs)
     fPending += LevelCsv::Header();
 }
 
-void TMonitorLog::Report(const TWireFields &fields, int64_t monoMs, int64_t wallMs)
+void TMonitorLog::Report(const TStatusFields &status, int64_t monoMs, int64_t wallMs)
 {
     ++fReports;
-    LevelCsv::AppendLine(
-        fPending, MakeLevelSample(monoMs, wallMs, ReadStatusReport(fields, fDetLevelA, fDetLevelB)),
-        fOrigin);
+    // The report as the conversation step read it, with the thresholds read at start.
+    TLevelReport r;
+    r.levelA = status.levelA;
+    r.levelB = status.levelB;
+    r.rxA = status.rxA;
+    r.rxB = status.rxB;
+    r.pttA = status.pttA;
+    r.pttB = status.pttB;
+    r.detLevelA = fDetLevelA;
+    r.detLevelB = fDetLevelB;
+    LevelCsv::AppendLine(fPending, MakeLevelSample(monoMs, wallMs, r), fOrigin);
 }
 
 void TMonitorLog::Event(TLevelEvent event, int64_t monoMs, int64_t wallMs)
@@ -146,7 +136,7 @@ int RunMonitor(TUnitSession &session, const TCliArgs &args, const QString &portL
 
     log.Begin(lastReport);
     log.Event(TLevelEvent::Connected, lastReport, WallMs());
-    session.OnStatus = [&](const TWireFields &fields) {
+    session.OnStatus = [&](const TStatusFields &status) {
         const int64_t now = monoMs();
         if (silent) {
             silent = false;
@@ -155,7 +145,7 @@ int RunMonitor(TUnitSession &session, const TCliArgs &args, const QString &portL
                          portLabel.toLocal8Bit().constData());
         }
         lastReport = now;
-        log.Report(fields, now, WallMs());
+        log.Report(status, now, WallMs());
         if (log.Pending().size() >= kFlushBytes)
             flush();
     };

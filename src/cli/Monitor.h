@@ -20,13 +20,9 @@
 #include <cstdint>
 #include <cstdio>
 
-class TWireFields;
+struct TStatusFields;
 class TUnitSession;
 struct TCliArgs;
-
-// The fields of a status report ("2", level A, level B, rx A, rx B, PTT A, PTT B) read as the
-// window reads them: a level that does not read counts as 0, a flag is on only for the text 1.
-TLevelReport ReadStatusReport(const TWireFields &fields, int32_t detLevelA, int32_t detLevelB);
 
 class TMonitorLog
 {
@@ -35,7 +31,7 @@ public:
 
     // The header line; the times of the lines count from originMonoMs.
     void Begin(int64_t originMonoMs);
-    void Report(const TWireFields &fields, int64_t monoMs, int64_t wallMs);
+    void Report(const TStatusFields &status, int64_t monoMs, int64_t wallMs);
     void Event(TLevelEvent event, int64_t monoMs, int64_t wallMs);
 
     // The lines not yet written out.

@@ -70,7 +70,7 @@ void TUnitSession::HandleLine(const QByteArray &line)
             fParams[size_t(index - 1)] = a.param->value;
     }
     if (a.status && OnStatus)
-        OnStatus(fFields);
+        OnStatus(*a.status);
 }
 
 bool TUnitSession::WaitUntil(const std::function<bool()> &done, QDeadlineTimer deadline)

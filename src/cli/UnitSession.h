@@ -33,6 +33,7 @@
 #include <optional>
 
 class TComPort;
+struct TStatusFields;
 
 // The signal that asked the program to end, 0 while none has; set by the signal handler.
 extern volatile std::sig_atomic_t gCliSignal;
@@ -65,8 +66,9 @@ public:
     {
         return WaitUntil(done, deadline);
     }
-    // Called with the fields of every status report that arrives (tandor-cli monitor).
-    std::function<void(const TWireFields &fields)> OnStatus;
+    // Called with every status report that arrives, as the conversation step read it
+    // (tandor-cli monitor).
+    std::function<void(const TStatusFields &status)> OnStatus;
 
     int32_t Major() const { return fMajor; }
     int32_t Minor() const { return fMinor; }
