@@ -235,15 +235,21 @@ TEST_F(ConversationGlue, AnUnpluggedInterfaceIsReconnectedWhenItIsBack)
     Tick();
     EXPECT_EQ(form->ComState(), csNotConnected);
     // The line cut off above is still waiting for its end, so the first reply may be joined
-    // to it and go unread; the repeated request brings the next one. A reply that is not read
-    // in time on a busy machine is an attempt lost as well, not yet a failure: the state after
-    // the last attempt decides.
-    for (int attempt = 0; attempt < 3 && form->ComState() != csVersionReceived; ++attempt) {
+    // to it and go unread; the repeated request brings the next one. The notice that the
+    // unplugged device went away is handled once the message loop runs, which may be after
+    // the new device was opened: it closes the port (whichever device left), and the next tick
+    // opens it again. Such a tick sends nothing, and a reply sent meanwhile is lost; the state
+    // after the last attempt decides.
+    for (int attempt = 0; attempt < 5 && form->ComState() != csVersionReceived; ++attempt) {
         back.ClearReceived();
+        const bool wasOpen = form->ComPort1->Active();
         Tick();
+        if (!wasOpen)
+            continue; // this tick opened the port again
         ASSERT_TRUE(back.WaitFor("11\r", 3000));
         back.Write("11,2,0\r\n");
-        (void)QTest::qWaitFor([&] { return form->ComDataTimeoutCnt() == 0; }, 3000);
+        (void)QTest::qWaitFor(
+            [&] { return form->ComDataTimeoutCnt() == 0 || !form->ComPort1->Active(); }, 3000);
     }
     ASSERT_EQ(form->ComState(), csVersionReceived);
     back.ClearReceived();
